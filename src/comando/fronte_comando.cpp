@@ -37,6 +37,8 @@ void FronteComando::MostraStato() {
 
 void FronteComando::Connessa() { giro_.connessione = double(orologio_.nsecsElapsed()) / 1e6; }
 
+void FronteComando::Risponde(const ado::Identita& chi) { giro_.chi = chi; }
+
 void FronteComando::PreparaCaricamento(qint64, int colonne) {
     colonne_ = colonne;
     if (!file_)

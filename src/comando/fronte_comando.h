@@ -23,6 +23,8 @@ struct Giro {
     QString stato;  // the status line the window would show last
     QString tempi;  // the window's tooltip text
     bool finito = false;
+    ado::Classe classe = ado::Classe::Nessuna; // of a failure
+    std::optional<ado::Identita> chi;          // who answered the connection
 };
 
 class FronteComando : public FronteCorsa {
@@ -47,6 +49,8 @@ class FronteComando : public FronteCorsa {
     void Stato(const QString& testo) override { giro_.stato = testo; }
     void MostraStato() override;
     void Connessa() override;
+    void Risponde(const ado::Identita& chi) override;
+    void ClasseErrore(ado::Classe classe) override { giro_.classe = classe; }
     void Campo(const QString&) override {}
     void CampiElencati(int) override {}
     bool CaricaRighe() const override { return caricaRighe_; }

@@ -1,7 +1,9 @@
 #include "comando/uscita.h"
 
+#include "comando/classi_uscita.h"
 #include "comando/soglie.h"
 #include "comando/statistiche.h"
+#include "run/chi_risponde.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,6 +72,9 @@ QByteArray Testo(const Opzioni& o, const QList<Giro>& giri) {
         t += QStringLiteral("Connessione: ") + Numero(g.connessione) + QStringLiteral(" ms\n");
     if (!g.tempi.isEmpty())
         t += g.tempi + u'\n';
+    if (g.chi)
+        for (const QString& riga : RigheChi(*g.chi))
+            t += riga + u'\n';
     t += QStringLiteral("Totale: ") + Numero(g.totale) + QStringLiteral(" ms\n");
     if (giri.size() > 1) {
         t += QStringLiteral("Giri: %1\n").arg(giri.size());
@@ -88,16 +93,26 @@ QByteArray Testo(const Opzioni& o, const QList<Giro>& giri) {
 
 QByteArray Csv(const QList<Giro>& giri) {
     QByteArray b = "giro,connessione_ms,istruzione_ms,conteggio_ms,caricamento_ms,totale_ms,righe,"
-                   "esito\n";
+                   "esito,classe\n";
     for (qsizetype i = 0; i < giri.size(); ++i) {
         const Giro& g = giri[i];
         QStringList campi{QString::number(i + 1)};
         for (const Fase& f : Fasi)
             campi << Numero(f.valore(g));
-        campi << (g.righe ? QString::number(*g.righe) : QString()) << NomeEsito(g.esito);
+        campi << (g.righe ? QString::number(*g.righe) : QString()) << NomeEsito(g.esito)
+              << ado::NomeClasse(g.classe);
         b += campi.join(u',').toUtf8() + '\n';
     }
     return b;
+}
+
+QJsonObject JsonChi(const ado::Identita& chi) {
+    return {{QStringLiteral("dbms"), chi.dbms},
+            {QStringLiteral("dbms_versione"), chi.dbmsVersione},
+            {QStringLiteral("driver"), chi.driver},
+            {QStringLiteral("driver_versione"), chi.driverVersione},
+            {QStringLiteral("nome_server"), chi.server},
+            {QStringLiteral("utente"), chi.utente}};
 }
 
 QByteArray Json(const Opzioni& o, const QList<Giro>& giri) {
@@ -111,6 +126,9 @@ QByteArray Json(const Opzioni& o, const QList<Giro>& giri) {
     j[QStringLiteral("connessione")] = ConnessioneVisibile(o.richiesta);
     j[QStringLiteral("esito")] = NomeEsito(ultimo.esito);
     j[QStringLiteral("errore")] = ultimo.errore.isEmpty() ? QJsonValue() : ultimo.errore;
+    const QString classe = ado::NomeClasse(ultimo.classe);
+    j[QStringLiteral("classe")] = classe.isEmpty() ? QJsonValue() : classe;
+    j[QStringLiteral("server")] = ultimo.chi ? JsonChi(*ultimo.chi) : QJsonValue();
     j[QStringLiteral("esecuzioni_per_giro")] = o.soloConteggio ? 1 : 2;
     QJsonArray lista;
     for (const Giro& g : giri) {
@@ -170,9 +188,14 @@ Uscita Controllo(const Opzioni& o, const Giro& g) {
         break;
     default:
         esito = soglie::Fallimento(g.errore);
+        esito.stato = PerClasse(g.classe, 0).stato;
     }
-    return {
-        soglie::RigaStato(esito, misure).toUtf8() + '\n', {}, soglie::CodiceUscita(esito.stato)};
+    // Who answered, as the plugin's long output.
+    QString riga = soglie::RigaStato(esito, misure) + u'\n';
+    if (g.chi)
+        for (const QString& r : RigheChi(*g.chi))
+            riga += r + u'\n';
+    return {riga.toUtf8(), {}, soglie::CodiceUscita(esito.stato)};
 }
 
 // The run the thresholds judge: with repetitions that all completed, each
@@ -220,6 +243,9 @@ Uscita Risultati(const Opzioni& o, const QList<Giro>& giri, int interruzione) {
     }
     Uscita u;
     u.codice = Codice(giri.last().esito, interruzione);
+    if (giri.last().esito == EsitoGiro::ConnessioneFallita ||
+        giri.last().esito == EsitoGiro::IstruzioneFallita)
+        u.codice = PerClasse(giri.last().classe, u.codice).codice;
     // Rows on stdout: the summary goes to stderr.
     QByteArray& principale = o.righe && o.fileRighe.isEmpty() ? u.err : u.out;
     switch (o.formato) {

@@ -36,6 +36,14 @@ enum : int {
     adUnspecified = -1
 };
 
+// Who answered a connection, as the driver tells (SQLGetInfo); a text the
+// driver does not give is empty.
+struct Identita {
+    QString dbms, dbmsVersione;     // the server's product and version
+    QString driver, driverVersione; // the driver's file name and version
+    QString server, utente;         // the server's name, the user signed on
+};
+
 class Connection {
   public:
     Connection();
@@ -50,6 +58,8 @@ class Connection {
     void Open();  // connects with ConnectionString; throws Errore
     void Close(); // no-op when closed
     bool IsOpen() const;
+    // Read once the connection is open; kept until the next Open.
+    const Identita& Chi() const;
     // Asks a statement running on another thread to give up (SQLCancel).
     void Cancel() noexcept;
     // The same from a signal handler that interrupted the statement's own

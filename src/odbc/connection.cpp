@@ -1,41 +1,34 @@
 #include "odbc/connessione.h"
 #include "odbc/stringa_connessione.h"
 
-#include <QRegularExpression>
-#include <algorithm>
+#include "odbc/classi.h"
+#include "odbc/sonda.h"
+
+#include <QElapsedTimer>
 
 namespace ado {
 
 namespace {
 
+// How long the look at the host's servers may take when no connection
+// time-out is set.
+constexpr qint32 AttesaSonda = 15;
+
 // What the user reads first when the connection fails: the driver's own
-// records follow it.
-QString DescriviConnessione(const QList<Diagnostica>& record, const QString& ado, qint32 attesa) {
-    static const QRegularExpression libreria(QStringLiteral("Can't open lib '([^']*)'"));
-    for (const Diagnostica& d : record) {
-        QRegularExpressionMatch m = libreria.match(d.testo);
-        if (m.hasMatch())
-            return QStringLiteral("Il driver ODBC '%1' non è installato su questo computer.")
-                .arg(m.captured(1));
-    }
-    if (odbc::Contiene(record, u"IM002")) {
-        QString dsn;
-        for (const auto& [chiave, valore] : AnalizzaStringaAdo(ado)) {
-            if (chiave.compare(u"DSN", Qt::CaseInsensitive) == 0 ||
-                chiave.compare(u"Data Source", Qt::CaseInsensitive) == 0)
-                dsn = valore;
-        }
-        return dsn.isEmpty() ? QStringLiteral("Sorgente dati ODBC non trovata.")
-                             : QStringLiteral("Sorgente dati ODBC non trovata: %1.").arg(dsn);
-    }
-    // psqlODBC reports its login time-out as 08001 with libpq's text.
-    const bool scaduto = odbc::Contiene(record, u"HYT00") ||
-                         std::any_of(record.begin(), record.end(), [](const Diagnostica& d) {
-                             return d.testo.contains(u"timeout expired", Qt::CaseInsensitive);
-                         });
-    if (scaduto && attesa > 0)
-        return QStringLiteral("Nessuna risposta dal server entro %1.").arg(Secondi(attesa));
-    return QStringLiteral("Connessione alla sorgente dati non riuscita.");
+// records follow it. When IBM i's host may be down or out of reach, which of
+// its servers answer follows them.
+Spiegazione DescriviConnessione(const QList<Diagnostica>& record, const QString& ado, qint32 attesa,
+                                qint64 trascorsiMs) {
+    ContestoErrore c;
+    c.ibmi = ProviderIbmI(ado);
+    c.sorgente = SorgenteAdo(ado);
+    c.attesa = attesa;
+    c.trascorsiMs = trascorsiMs;
+    Spiegazione s =
+        Spiega(record, c, QStringLiteral("Connessione alla sorgente dati non riuscita."));
+    if (c.ibmi && HostDaSondare(s.classe) && !c.sorgente.trimmed().isEmpty())
+        s.coda = SondaHost(c.sorgente, attesa > 0 ? attesa : AttesaSonda);
+    return s;
 }
 
 } // namespace
@@ -50,6 +43,8 @@ Connection::Connection() : h_(std::make_unique<Handles>()) {}
 Connection::~Connection() { Close(); }
 
 bool Connection::IsOpen() const { return h_->aperta; }
+
+const Identita& Connection::Chi() const { return h_->chi; }
 
 void Connection::Open() {
     if (h_->aperta)
@@ -71,18 +66,25 @@ void Connection::Open() {
             QStringLiteral("Impossibile impostare il tempo massimo di connessione."));
     }
     SQLSMALLINT lunghezza = 0;
+    QElapsedTimer tempo;
+    tempo.start();
     SQLRETURN rc = SQLDriverConnectW(nuove.connessione.get(), nullptr, odbc::Testo(stringa),
                                      static_cast<SQLSMALLINT>(stringa.size()), nullptr, 0,
                                      &lunghezza, SQL_DRIVER_NOPROMPT);
     stringa.fill(QChar(0)); // holds the password
     odbc::VerificaSpiegando(rc, nuove.connessione, [&](const QList<Diagnostica>& record) {
-        return DescriviConnessione(record, ConnectionString, ConnectionTimeout);
+        return DescriviConnessione(record, ConnectionString, ConnectionTimeout, tempo.elapsed());
     });
     if (!SQL_SUCCEEDED(SQLGetInfo(nuove.connessione.get(), SQL_GETDATA_EXTENSIONS,
                                   &nuove.estensioniGetData, sizeof nuove.estensioniGetData,
                                   nullptr)))
         nuove.estensioniGetData = 0;
+    // What the driver knows already: no statement runs for it.
+    const auto info = [&](SQLUSMALLINT tipo) { return odbc::Info(nuove.connessione, tipo); };
+    h_->chi = {info(SQL_DBMS_NAME),  info(SQL_DBMS_VER),    info(SQL_DRIVER_NAME),
+               info(SQL_DRIVER_VER), info(SQL_SERVER_NAME), info(SQL_USER_NAME)};
     h_->estensioniGetData = nuove.estensioniGetData;
+    h_->ibmi = ProviderIbmI(ConnectionString);
     h_->ambiente = std::move(nuove.ambiente);
     h_->connessione = std::move(nuove.connessione);
     h_->aperta = true;

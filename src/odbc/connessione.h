@@ -12,6 +12,8 @@ struct Connection::Handles {
     odbc::Handle ambiente;
     odbc::Handle connessione;
     bool aperta = false;
+    bool ibmi = false; // opened with IBM i's provider
+    Identita chi;
     // The driver's SQL_GETDATA_EXTENSIONS: where SQLGetData may complete
     // a bound value (0 when the driver does not say).
     SQLUINTEGER estensioniGetData = 0;

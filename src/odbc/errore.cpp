@@ -20,9 +20,13 @@ QString ConRecord(const QString& descrizione, const QList<Diagnostica>& record) 
 
 } // namespace
 
-Errore::Errore(QString descrizione, QList<Diagnostica> record)
-    : descrizione_(ConRecord(descrizione, record)), record_(std::move(record)),
-      utf8_(descrizione_.toUtf8()) {}
+Errore::Errore(QString descrizione, QList<Diagnostica> record, Classe classe,
+               const QStringList& coda)
+    : descrizione_(ConRecord(descrizione, record)), record_(std::move(record)), classe_(classe) {
+    for (const QString& riga : coda)
+        descrizione_ += u'\n' + riga;
+    utf8_ = descrizione_.toUtf8();
+}
 
 QString Secondi(qint32 n) {
     return n == 1 ? QStringLiteral("1 secondo") : QStringLiteral("%1 secondi").arg(n);

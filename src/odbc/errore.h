@@ -4,9 +4,12 @@
 // for the user.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 namespace ado {
+
+enum class Classe : quint8;
 
 struct Diagnostica {
     QString stato;   // SQLSTATE, five characters
@@ -16,17 +19,22 @@ struct Diagnostica {
 
 class Errore : public std::exception {
   public:
-    explicit Errore(QString descrizione, QList<Diagnostica> record = {});
+    // `coda`: lines that follow the records (what a look at the host found).
+    explicit Errore(QString descrizione, QList<Diagnostica> record = {}, Classe classe = {},
+                    const QStringList& coda = {});
     // The text shown after "Errore: " in the run's message box.
     const QString& Description() const noexcept { return descrizione_; }
     const QList<Diagnostica>& Record() const noexcept { return record_; }
     // First record's SQLSTATE, or empty when the failure is our own.
     QString Stato() const { return record_.isEmpty() ? QString() : record_.first().stato; }
+    // What kind of failure the codes of the records show (classi.h).
+    Classe Tipo() const noexcept { return classe_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
   private:
     QString descrizione_;
     QList<Diagnostica> record_;
+    Classe classe_;
     QByteArray utf8_;
 };
 

@@ -5,6 +5,7 @@
 #include "odbc/lettura.h"
 
 #include "odbc/blocco.h"
+#include "odbc/classi.h"
 #include "odbc/connessione.h"
 #include "odbc/righe.h"
 
@@ -97,15 +98,6 @@ SQLULEN Larghezza(const Colonna& c) {
     }
 }
 
-QString DescriviEsecuzione(const QList<Diagnostica>& record, bool annullata, qint32 attesa) {
-    if (annullata)
-        return QStringLiteral("Istruzione annullata.");
-    if (attesa > 0 && (odbc::Contiene(record, u"HYT00") || odbc::Contiene(record, u"57014")))
-        return QStringLiteral("L'istruzione ha superato il tempo massimo di %1.")
-            .arg(Secondi(attesa));
-    return QStringLiteral("Esecuzione dell'istruzione non riuscita.");
-}
-
 // A column of unknown width (text, large objects) makes every cell go
 // through SQLGetData: binding it would mostly read its values twice.
 ModoLettura ScegliModo(SQLUINTEGER estensioni, const std::vector<Colonna>& colonne) {
@@ -141,7 +133,8 @@ class Lettura final : Completamento {
         const SQLRETURN rc =
             SQLExecDirectW(stmt_.get(), odbc::Testo(sql), static_cast<SQLINTEGER>(sql.size()));
         odbc::VerificaSpiegando(rc, stmt_.handle(), [&](const QList<Diagnostica>& record) {
-            return DescriviEsecuzione(record, c_.handles().annullata, c_.CommandTimeout);
+            return SpiegaEsecuzione(record, c_.handles().annullata,
+                                    {false, c_.handles().ibmi, {}, c_.CommandTimeout, 0, sql});
         });
         SQLSMALLINT n = 0;
         odbc::Verifica(SQLNumResultCols(stmt_.get(), &n), stmt_.handle(),

@@ -62,6 +62,22 @@ void Verifica(SQLRETURN rc, const Handle& h, const QString& descrizione) {
     VerificaSpiegando(rc, h, [&](const QList<Diagnostica>&) { return descrizione; });
 }
 
+QString Info(const Handle& connessione, SQLUSMALLINT tipo) {
+    QList<SQLWCHAR> testo(256);
+    for (;;) {
+        SQLSMALLINT byte = 0;
+        const SQLRETURN rc =
+            SQLGetInfoW(connessione.get(), tipo, testo.data(),
+                        static_cast<SQLSMALLINT>(testo.size() * sizeof(SQLWCHAR)), &byte);
+        if (!SQL_SUCCEEDED(rc) || byte < 0)
+            return {};
+        const qsizetype n = byte / qsizetype(sizeof(SQLWCHAR));
+        if (n < testo.size() || testo.size() >= 4096)
+            return DaTesto(testo.data(), qMin(n, testo.size() - 1));
+        testo.resize(n + 1);
+    }
+}
+
 bool Contiene(const QList<Diagnostica>& record, QStringView stato) {
     return std::any_of(record.begin(), record.end(),
                        [&](const Diagnostica& d) { return d.stato == stato; });

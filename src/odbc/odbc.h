@@ -7,6 +7,7 @@
 #include <QString>
 #include <sql.h>
 #include <sqlext.h>
+#include <type_traits>
 #include <utility>
 
 namespace ado::odbc {
@@ -53,14 +54,23 @@ QList<Diagnostica> Diagnostiche(const Handle& h);
 
 // The checking place for every call: when rc reports a failure, throws
 // Errore(descrizione, records). The second form lets the caller choose the
-// description after seeing the records.
+// description after seeing the records: a text, or a Spiegazione with the
+// failure's class (classi.h).
 void Verifica(SQLRETURN rc, const Handle& h, const QString& descrizione);
 template <class Descrivi> void VerificaSpiegando(SQLRETURN rc, const Handle& h, Descrivi descrivi) {
     if (Riuscito(rc))
         return;
     QList<Diagnostica> record = Diagnostiche(h);
-    throw Errore(descrivi(record), record);
+    auto d = descrivi(record);
+    if constexpr (std::is_convertible_v<decltype(d), QString>)
+        throw Errore(std::move(d), record);
+    else
+        throw Errore(std::move(d.frase), record, d.classe, d.coda);
 }
+
+// A text SQLGetInfo gives about the connection; empty when the driver gives
+// none.
+QString Info(const Handle& connessione, SQLUSMALLINT tipo);
 
 // True when any record has this SQLSTATE.
 bool Contiene(const QList<Diagnostica>& record, QStringView stato);

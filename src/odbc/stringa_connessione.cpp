@@ -74,6 +74,12 @@ bool TraGraffe(QStringView valore) {
     return true;
 }
 
+bool Ibmda400(const QString& provider) {
+    static const QRegularExpression ibmi(QStringLiteral("^IBMDA400(\\.DataSource\\.1)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return ibmi.match(provider).hasMatch();
+}
+
 QString Unisci(const Coppie& odbc) {
     QStringList parti;
     for (const auto& [chiave, valore] : odbc) {
@@ -144,14 +150,30 @@ QList<QPair<QString, QString>> AnalizzaStringaAdo(const QString& ado) {
     return coppie;
 }
 
+bool ProviderIbmI(const QString& ado) {
+    try {
+        return Ibmda400(ValoreChiave(AnalizzaStringaAdo(ado), u"Provider").trimmed());
+    } catch (const Errore&) {
+        return false;
+    }
+}
+
+QString SorgenteAdo(const QString& ado) {
+    try {
+        const Coppie coppie = AnalizzaStringaAdo(ado);
+        const qsizetype dsn = Trova(coppie, u"DSN");
+        return dsn >= 0 ? coppie[dsn].second : ValoreChiave(coppie, u"Data Source");
+    } catch (const Errore&) {
+        return {};
+    }
+}
+
 QString StringaOdbc(const QString& ado) {
     const Coppie coppie = AnalizzaStringaAdo(ado);
     if (coppie.isEmpty())
         throw Errore(QStringLiteral("La stringa di connessione è vuota."));
 
     static const QRegularExpression odbc(QStringLiteral("^MSDASQL(\\.\\d+)?$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression ibmi(QStringLiteral("^IBMDA400(\\.DataSource\\.1)?$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QString provider = ValoreChiave(coppie, u"Provider").trimmed();
     Coppie risultato;
@@ -162,7 +184,7 @@ QString StringaOdbc(const QString& ado) {
                 continue;
             Metti(risultato, ChiaveOdbc(chiave), valore);
         }
-    } else if (ibmi.match(provider).hasMatch()) {
+    } else if (Ibmda400(provider)) {
         risultato.append({QStringLiteral("DRIVER"), QStringLiteral("{IBM i Access ODBC Driver}")});
         for (const auto& [ado_, odbc_] :
              {std::pair{u"Data Source", u"SYSTEM"}, {u"User ID", u"UID"}, {u"Password", u"PWD"}}) {

@@ -15,6 +15,12 @@ namespace ado {
 // Throws Errore for a segment without "=" or an unterminated quote.
 QList<QPair<QString, QString>> AnalizzaStringaAdo(const QString& ado);
 
+// True when the string names IBM i's provider (IBMDA400).
+bool ProviderIbmI(const QString& ado);
+// The data source (ODBC) or the system (IBMDA400) the string names; empty
+// when it names none or does not parse.
+QString SorgenteAdo(const QString& ado);
+
 // The ODBC connection string for SQLDriverConnect. Throws Errore for an
 // empty string or an unknown provider.
 QString StringaOdbc(const QString& ado);

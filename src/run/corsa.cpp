@@ -69,11 +69,13 @@ void Corsa::esegui(Passo p) {
         return;
     }
     QString descrizione;
+    ado::Classe classe = ado::Classe::Nessuna;
     try {
         (this->*p)();
         return;
     } catch (const ado::Errore& e) {
         descrizione = e.Description();
+        classe = e.Tipo();
     } catch (const testi::ErroreRun& e) {
         descrizione = e.Description();
     } catch (const std::bad_alloc&) {
@@ -81,7 +83,7 @@ void Corsa::esegui(Passo p) {
     } catch (const std::exception& e) {
         descrizione = QString::fromLocal8Bit(e.what());
     }
-    fallisci(descrizione);
+    fallisci(descrizione, classe);
 }
 
 void Corsa::fuori(std::function<void()> lavoro, Passo poi) {
@@ -117,6 +119,7 @@ bool Corsa::primaDellaRiga(Passo ripresa) {
 void Corsa::apriFile() {
     rilancia();
     fronte_.Connessa();
+    fronte_.Risponde(f_.cnAS400->Chi());
     fronte_.Stato(QStringLiteral("Apertura File"));
 
     auto rs = std::make_shared<ado::Recordset>();
@@ -279,12 +282,13 @@ void Corsa::arresta() {
     termina();
 }
 
-void Corsa::fallisci(const QString& descrizione) {
+void Corsa::fallisci(const QString& descrizione, ado::Classe classe) {
     if (chiusura_) {
         arresta();
         return;
     }
     mostraTempi(tempi::Esito::NonRiuscita);
+    fronte_.ClasseErrore(classe);
     fronte_.Errore(sCONNESSIONE, sSQL, descrizione);
     // Closed while the message was up: the window closes once it is gone.
     if (chiusura_) {

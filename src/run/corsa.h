@@ -88,7 +88,7 @@ class Corsa : public QObject {
     // The exact durations, to the front end.
     void mostraTempi(tempi::Esito esito);
     void arresta();
-    void fallisci(const QString& descrizione);
+    void fallisci(const QString& descrizione, ado::Classe classe);
     void rilascia();
     void termina();
 

@@ -2,6 +2,8 @@
 // What a run reports to the program that shows it: the window writes its
 // controls, the command writes its output. Every call comes from the run's
 // thread, in the run's order.
+#include "odbc/ado.h"
+#include "odbc/classi.h"
 #include "odbc/righe.h"
 #include "run/tempi.h"
 
@@ -18,8 +20,10 @@ class FronteCorsa {
     // and shows it at once.
     virtual void Stato(const QString& testo) = 0;
     virtual void MostraStato() = 0;
-    // The connection is open (the statement is about to be executed).
+    // The connection is open (the statement is about to be executed), and
+    // who answered it.
     virtual void Connessa() {}
+    virtual void Risponde(const ado::Identita&) {}
     // One line of the field definitions, then their number once all are in.
     virtual void Campo(const QString& riga) = 0;
     virtual void CampiElencati(int campi) = 0;
@@ -40,8 +44,10 @@ class FronteCorsa {
     virtual void Caricamento(qint64 righe) = 0;
     // The exact durations, for a run that ends now by `esito`.
     virtual void Tempi(const tempi::Misure& misure, tempi::Esito esito) = 0;
-    // The run failed: the connection string, the statement and the error;
-    // the run goes on once this returns.
+    // The run failed: first the failure's class (classi.h; Nessuna when its
+    // codes do not tell), then the connection string, the statement and the
+    // error; the run goes on once Errore returns.
+    virtual void ClasseErrore(ado::Classe) {}
     virtual void Errore(const QString& connessione, const QString& sql,
                         const QString& descrizione) = 0;
 };

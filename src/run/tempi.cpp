@@ -11,12 +11,14 @@ qint64 Millisecondi(qint64 ns) { return (ns + 500'000) / 1'000'000; }
 
 } // namespace
 
-QString Testo(const Misure& m, Esito esito) {
+QString Testo(const Misure& m, Esito esito, std::optional<qint64> connessione) {
     QStringList righe;
     if (esito == Esito::Interrotta)
         righe << QStringLiteral("Elaborazione interrotta");
     else if (esito == Esito::NonRiuscita)
         righe << QStringLiteral("Elaborazione non riuscita");
+    if (connessione)
+        righe << QStringLiteral("Connessione: %1 ms").arg(Millisecondi(*connessione));
     static const char* const nomi[] = {"Istruzione", "Conteggio", "Caricamento"};
     const char* const finoA =
         esito == Esito::Interrotta ? " (fino all'arresto)" : " (fino all'errore)";

@@ -24,8 +24,9 @@ struct Misure {
 
 // "Istruzione: 312 ms\nConteggio: 41 ms\nCaricamento: 88 ms\nRighe: 6000
 // (13605/s)", headed by what ended the run when it did not complete. The
-// rate is over the three durations together.
-QString Testo(const Misure& m, Esito esito);
+// rate is over the three durations together. `connessione`, when given,
+// heads the durations ("Connessione: 25 ms") and stays out of the rate.
+QString Testo(const Misure& m, Esito esito, std::optional<qint64> connessione = {});
 
 class Cronometro {
   public:

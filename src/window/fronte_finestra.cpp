@@ -1,6 +1,7 @@
 #include "window/fronte_finestra.h"
 
 #include "odbc/memoria.h"
+#include "run/chi_risponde.h"
 #include "run/testi.h"
 
 #include <QWidget>
@@ -28,7 +29,12 @@ void FronteFinestra::Inizio() {
     lstCAMPI_.Clear();
     frmELABORAZIONE_.setVisible(true);
     txtSTATUS_.setToolTipText(QString());
+    orologio_.start();
+    connessione_.reset();
+    chi_.clear();
 }
+
+void FronteFinestra::Risponde(const ado::Identita& chi) { chi_ = RigheChi(chi); }
 
 void FronteFinestra::CampiElencati(int campi) {
     lblCAMPI_.setCaption(QStringLiteral("Campi (") + QString::number(campi) + QStringLiteral(")"));
@@ -66,7 +72,9 @@ void FronteFinestra::Caricamento(qint64 righe) {
 }
 
 void FronteFinestra::Tempi(const tempi::Misure& misure, tempi::Esito esito) {
-    txtSTATUS_.setToolTipText(tempi::Testo(misure, esito));
+    QStringList righe{tempi::Testo(misure, esito, connessione_)};
+    righe << chi_;
+    txtSTATUS_.setToolTipText(righe.join(u'\n'));
 }
 
 void FronteFinestra::Errore(const QString& connessione, const QString& sql,

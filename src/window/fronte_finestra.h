@@ -6,6 +6,7 @@
 #include "run/tabella_testi.h"
 #include "toolkit/finestra.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QTimer>
@@ -21,6 +22,9 @@ class FronteFinestra : public FronteCorsa {
     void Inizio() override;
     void Stato(const QString& testo) override { txtSTATUS_.setText(testo); }
     void MostraStato() override { txtSTATUS_.Refresh(); }
+    // The connection's time and who answered, for the tooltip.
+    void Connessa() override { connessione_ = orologio_.nsecsElapsed(); }
+    void Risponde(const ado::Identita& chi) override;
     void Campo(const QString& riga) override { lstCAMPI_.AddItem(riga); }
     void CampiElencati(int campi) override;
     // The paging box decides.
@@ -43,6 +47,9 @@ class FronteFinestra : public FronteCorsa {
     Label& lblDATI_;
     Frame& frmELABORAZIONE_;
     TabellaTesti& sDATI_;
+    QElapsedTimer orologio_;
+    std::optional<qint64> connessione_;
+    QStringList chi_;
 };
 
 // The blocking calls on a pool thread, the rest on the window's thread in

@@ -35,7 +35,7 @@ class TestComando : public QObject {
     // The program on the row's driver, with `argomenti` after the
     // connection options; the password from the environment unless `senza`.
     Esito esegui(const QString& driver, const QStringList& argomenti, bool password = true,
-                 int segnaleDopoMs = 0, int segnale = SIGINT);
+                 int segnaleDopoMs = 0, int segnale = SIGINT, bool passwordErrata = false);
 
     zeltest::DueDriver d_;
     // A server that never answers, as the data source ZELTEST_MUTO.
@@ -62,22 +62,25 @@ void TestComando::initTestCase() {
 }
 
 Esito TestComando::esegui(const QString& driver, const QStringList& argomenti, bool password,
-                          int segnaleDopoMs, int segnale) {
+                          int segnaleDopoMs, int segnale, bool passwordErrata) {
     const bool pg = driver == u"postgres";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZELBRONTICA_PASSWORD"));
     if (password)
         env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"),
-                   pg ? qEnvironmentVariable("ZEL_PG_PASSWORD") : QStringLiteral("x"));
+                   pg && !passwordErrata ? qEnvironmentVariable("ZEL_PG_PASSWORD")
+                                         : QStringLiteral("x"));
     QProcess p;
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
+    const QHash<QString, QString> dsn{{"muto", "ZELTEST_MUTO"},
+                                      {"postgres", "ZELTEST_PG"},
+                                      {"nessuna", "ZELTEST_NESSUNA"},
+                                      {"senza driver", "ZELTEST_SENZA_DRIVER"}};
     p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni"), QStringLiteral("--odbc"),
-                                   driver == u"muto" ? QStringLiteral("ZELTEST_MUTO")
-                                   : pg              ? QStringLiteral("ZELTEST_PG")
-                                                     : QStringLiteral("ZELTEST_SQLITE"),
+                                   dsn.value(driver, QStringLiteral("ZELTEST_SQLITE")),
                                    QStringLiteral("--utente"),
                                    pg ? qEnvironmentVariable("ZEL_PG_USER") : QStringLiteral("u")} +
                            argomenti);
@@ -114,11 +117,12 @@ void TestComando::uscite_data() {
         riga("testo", {"--sql", sql}, 0,
              "Elaborazione Completata \\(SQL=.*\\)\\nConnessione: [0-9.]+ ms\\nIstruzione: \\d+ "
              "ms\\nConteggio: \\d+ ms\\n"
-             "Caricamento: \\d+ ms\\nRighe: 3");
+             "Caricamento: \\d+ ms\\nRighe: 3 .*\\nServer: (SQLite|PostgreSQL) [0-9.]+\\nDriver: "
+             "\\S+\\.so [0-9.]+\\n");
         riga("csv due giri", {"--sql", sql, "--formato", "csv", "--ripeti", "2"}, 0,
              "^giro,connessione_ms,istruzione_ms,conteggio_ms,caricamento_ms,totale_ms,righe,"
-             "esito\\n1,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,3,completata\\n2,.*,3,"
-             "completata\\n$");
+             "esito,classe\\n1,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,3,completata,\\n2,.*,3,"
+             "completata,\\n$");
         riga("json solo conteggio",
              {"--sql", sql, "--formato", "json", "--solo-conteggio", "--nome", "prova"}, 0,
              "^\\{\"caricamento\"|\"esecuzioni_per_giro\":1.*\"caricamento_ms\":null");
@@ -127,9 +131,16 @@ void TestComando::uscite_data() {
         riga("istruzione fallita", {"--sql", "SELECT * FROM non_esiste"}, 4, "",
              "|Password=\\*\\*\\*");
         riga("istruzione fallita json", {"--sql", "SELECT * FROM non_esiste", "--formato", "json"},
-             4, "\"esito\":\"istruzione_fallita\"", "");
+             4,
+             driver == std::string("sqlite")
+                 ? "\"classe\":null,.*\"esito\":\"istruzione_fallita\".*\"server\":\\{\"dbms\":"
+                   "\"SQLite\""
+                 : "\"classe\":\"oggetto_non_trovato\",.*\"esito\":\"istruzione_fallita\".*"
+                   "\"server\":\\{\"dbms\":\"PostgreSQL\",.*\"utente\":\"zeltest\"",
+             "");
         riga("controllo ok", {"--sql", sql, "--controllo", "--critico-righe", "3:"}, 0,
-             "^ZELBRONTICA OK - .*\\| 'connessione'=[0-9.]+s;;;0 .*'righe'=3;;3:;0\\n$");
+             "^ZELBRONTICA OK - .*\\| 'connessione'=[0-9.]+s;;;0 .*'righe'=3;;3:;0\\nServer: "
+             "\\S+ [0-9.]+\\nDriver: ");
         riga("controllo critico", {"--sql", sql, "--controllo", "-c", "@0:"}, 2,
              "^ZELBRONTICA CRITICAL.*'totale'=[0-9.]+s;;@0:;0");
         riga("controllo fallita", {"--sql", "SELECT * FROM non_esiste", "--controllo"}, 2,
@@ -154,7 +165,27 @@ void TestComando::uscite_data() {
         << QStringList{QStringLiteral("--sql"),     QStringLiteral("SELECT 1"),
                        QStringLiteral("--timeout"), QStringLiteral("1"),
                        QStringLiteral("--formato"), QStringLiteral("csv")}
-        << 5 << QStringLiteral("\n1,,,,,[1-9][0-9]{3}\\.[0-9]{3},,scaduta\n$") << QString();
+        << 5 << QStringLiteral("\n1,,,,,[1-9][0-9]{3}\\.[0-9]{3},,scaduta,\n$") << QString();
+    // Failures told by their class: its exit code, its state as a check,
+    // its field in the outputs.
+    const auto classe = [](const char* caso, const char* driver, QStringList argomenti, int codice,
+                           const char* out, const char* err = "") {
+        QTest::addRow("%s", caso) << QString::fromLatin1(driver) << argomenti << codice
+                                  << QString::fromUtf8(out) << QString::fromUtf8(err);
+    };
+    classe("sorgente sconosciuta", "nessuna", {"--sql", "SELECT 1", "--formato", "csv"}, 6,
+           ",connessione_fallita,sorgente_sconosciuta\n$",
+           "Errore: La sorgente dati ODBC ZELTEST_NESSUNA non esiste");
+    classe("driver mancante", "senza driver", {"--sql", "SELECT 1", "--controllo"}, 3,
+           "^ZELBRONTICA UNKNOWN - Il driver ODBC '.*libzelmancante.so' non è installato");
+    classe("password errata", "postgres", {"--sql", "SELECT 1", "--formato", "json"}, 3,
+           "\"classe\":\"connessione_rifiutata\".*\"server\":null");
+    classe("tempo dell'istruzione", "postgres",
+           {"--sql", "SELECT pg_sleep(5)", "--command-timeout", "1", "--formato", "csv"}, 8,
+           ",istruzione_fallita,tempo_istruzione\n$");
+    classe("tempo dell'istruzione, controllo", "postgres",
+           {"--sql", "SELECT pg_sleep(5)", "--command-timeout", "1", "--controllo"}, 2,
+           "^ZELBRONTICA CRITICAL - L'istruzione ha superato il tempo massimo di 1 secondo");
     QTest::addRow("senza password")
         << QStringLiteral("sqlite") << QStringList{QStringLiteral("--sql"), sql} << -2
         << QStringLiteral("^$") << QStringLiteral("Password obbligatoria");
@@ -169,7 +200,8 @@ void TestComando::uscite() {
     if (driver == u"postgres" && !d_.pg)
         QSKIP("Server PostgreSQL non disponibile.");
     const bool password = codice != -2;
-    const Esito e = esegui(driver, argomenti, password);
+    const Esito e = esegui(driver, argomenti, password, 0, SIGINT,
+                           QString::fromLatin1(QTest::currentDataTag()) == "password errata");
     QCOMPARE(e.codice, password ? codice : 2);
     QVERIFY2(QRegularExpression(out).match(e.out).hasMatch(), qPrintable(e.out));
     QVERIFY2(QRegularExpression(err).match(e.err).hasMatch(), qPrintable(e.err));

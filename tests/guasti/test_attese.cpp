@@ -136,7 +136,9 @@ void TestAttese::serverMuto_lento() {
     CONTROLLA(ControllaFallimento(
         g, messaggi,
         TestoErrore(ConnessioneMuto(), QStringLiteral("SELECT 1"),
-                    QStringLiteral("Nessuna risposta dal server entro %1 secondi.\n"
+                    QStringLiteral("Nessuna risposta dal server entro %1 secondi: controllare "
+                                   "che sia acceso e raggiungibile, o aumentare il tempo "
+                                   "massimo di connessione.\n"
                                    "[SQLSTATE 08001] (101) connection to server at "
                                    "\"127.0.0.1\", port %2 failed: timeout expired")
                         .arg(secondi)

@@ -65,7 +65,8 @@ int Attive(const QString& sql) {
 // shutdown) when it arrives before the end of the connection, 08S01 when it
 // does not: which one depends on timing.
 QString ServerCaduto(const QString& stato) {
-    return QStringLiteral("Esecuzione dell'istruzione non riuscita.\n"
+    return QStringLiteral("La connessione si è interrotta: il server l'ha chiusa o la rete è "
+                          "caduta; riprovare e, se si ripete, controllare il server.\n"
                           "[SQLSTATE %1] (35) server closed the connection unexpectedly\n"
                           "\tThis probably means the server terminated abnormally\n"
                           "\tbefore or while processing the request.\n;\n"
@@ -179,7 +180,8 @@ void TestGuasti::tempoIstruzione() {
     CONTROLLA(ControllaFallimento(
         g, messaggi,
         TestoErrore(Connessione(), sql,
-                    QStringLiteral("L'istruzione ha superato il tempo massimo di %1.\n"
+                    QStringLiteral("L'istruzione ha superato il tempo massimo di %1: "
+                                   "aumentarlo, o rendere l'istruzione più rapida.\n"
                                    "[SQLSTATE 57014] (1) ERROR: canceling statement due to "
                                    "statement timeout;\nError while executing the query")
                         .arg(durata))));
@@ -285,7 +287,8 @@ void TestGuasti::istruzioneDiUnMegabyte() {
         CONTROLLA(ControllaFallimento(
             g, messaggi,
             TestoErrore(Connessione(), mostrata,
-                        QStringLiteral("Esecuzione dell'istruzione non riuscita.\n"
+                        QStringLiteral("Tabella, vista o colonna non trovata: controllare il "
+                                       "nome e lo schema.\n"
                                        "[SQLSTATE 42P01] (1) ERROR: relation "
                                        "\"tabella_che_non_esiste\" does not exist;\n"
                                        "Error while executing the query"))));
@@ -368,7 +371,9 @@ void TestGuasti::accessiRifiutati_data() {
     QTest::addColumn<QString>("utente");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("errore");
-    const QString rifiuto = QStringLiteral("Connessione alla sorgente dati non riuscita.\n"
+    const QString rifiuto = QStringLiteral("Il server non ha accettato la connessione: "
+                                           "controllare nome del server, porta, utente e "
+                                           "password della sorgente dati.\n"
                                            "[SQLSTATE 08001] (101) connection to server at "
                                            "\"127.0.0.1\", port %1 failed: FATAL:  ")
                                 .arg(qEnvironmentVariable("ZEL_PG_PORT"));
@@ -383,7 +388,9 @@ void TestGuasti::accessiRifiutati_data() {
     const QString libreria = zeltest::PreparaOdbc() + QStringLiteral("/libzelmancante.so");
     QTest::newRow("driver mancante")
         << QStringLiteral("ZELTEST_SENZA_DRIVER") << UtentePg() << PasswordPg()
-        << QStringLiteral("Il driver ODBC '%1' non è installato su questo computer.\n"
+        << QStringLiteral("Il driver ODBC '%1' non è installato su questo computer: va "
+                          "installato e registrato in odbcinst.ini (i driver installati sono "
+                          "elencati da «odbcinst -q -d»).\n"
                           "[SQLSTATE 01000] (0) [unixODBC][Driver Manager]Can't open lib '%1' : "
                           "file not found")
                .arg(libreria);

@@ -1,5 +1,6 @@
 // Failures as the user reads them: a plain Italian sentence, then every
 // diagnostic record the driver gave, and never the password.
+#include "odbc/classi.h"
 #include "support/odbc_privato.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@ struct Esito {
     QString stato;
     QList<ado::Diagnostica> record;
     qint64 millisecondi = 0;
+    QString classe;
 };
 
 template <class Azione> Esito Fallimento(Azione azione) {
@@ -26,7 +28,7 @@ template <class Azione> Esito Fallimento(Azione azione) {
     try {
         azione();
     } catch (const ado::Errore& e) {
-        return {e.Description(), e.Stato(), e.Record(), tempo.elapsed()};
+        return {e.Description(), e.Stato(), e.Record(), tempo.elapsed(), ado::NomeClasse(e.Tipo())};
     }
     return {};
 }
@@ -88,27 +90,41 @@ class TestAdoErrori : public QObject {
         QTest::addColumn<QString>("stringa");
         QTest::addColumn<QString>("frase");
         QTest::addColumn<QString>("stato");
-        QTest::newRow("DSN sconosciuto") << "DSN=ZELTEST_NESSUNO;User ID=u;Password=segreto"
-                                         << "Sorgente dati ODBC non trovata: ZELTEST_NESSUNO."
-                                         << "IM002";
+        QTest::addColumn<QString>("classe");
+        const QString elenco = " (i driver installati sono elencati da «odbcinst -q -d»).";
+        QTest::newRow("DSN sconosciuto")
+            << "DSN=ZELTEST_NESSUNO;User ID=u;Password=segreto"
+            << "La sorgente dati ODBC ZELTEST_NESSUNO non esiste: controllarne il nome (le "
+               "sorgenti configurate sono elencate da «odbcinst -q -s»)."
+            << "IM002"
+            << "sorgente_sconosciuta";
         QTest::newRow("libreria del driver assente")
             << zeltest::StringaSenzaDriver() + ";Password=segreto"
             << "Il driver ODBC '" + zeltest::PreparaOdbc() +
-                   "/libzelmancante.so' non è installato su questo computer."
-            << "01000";
+                   "/libzelmancante.so' non è installato su questo computer: va installato e "
+                   "registrato in odbcinst.ini" +
+                   elenco
+            << "01000"
+            << "driver_mancante";
         QTest::newRow("driver IBM i non installato")
             << "Provider=IBMDA400.DataSource.1;Password=segreto;Persist Security Info=True;User "
                "ID=ROSSI;Data Source=S1"
-            << "Il driver ODBC 'IBM i Access ODBC Driver' non è installato su questo computer."
-            << "01000";
+            << "Il driver ODBC 'IBM i Access ODBC Driver' non è installato su questo computer: "
+               "serve il pacchetto ibm-iaccess di IBM (IBM i Access Client Solutions, Linux "
+               "Application Package), che lo registra con questo nome in odbcinst.ini" +
+                   elenco
+            << "01000"
+            << "driver_mancante";
     }
     void sorgenteOdriverMancante() {
         QFETCH(QString, stringa);
         QFETCH(QString, frase);
         QFETCH(QString, stato);
+        QFETCH(QString, classe);
         const Esito e = Connessione(stringa);
         QCOMPARE(PrimaRiga(e.descrizione), frase);
         QCOMPARE(e.stato, stato);
+        QCOMPARE(e.classe, classe);
         // Every record follows, one a line, in the driver's order.
         QCOMPARE(e.descrizione.count(u'\n'), e.record.size());
         for (const ado::Diagnostica& d : e.record)
@@ -120,9 +136,12 @@ class TestAdoErrori : public QObject {
     void passwordSbagliata() {
         ZEL_RICHIEDI_POSTGRES();
         const Esito e = Connessione("DSN=ZELTEST_PG;User ID=zeltest;Password=segreto");
-        QVERIFY2(e.descrizione.startsWith("Connessione alla sorgente dati non riuscita.\n"
-                                          "[SQLSTATE 08001] (101) "),
+        // psqlODBC gives every refused login the same codes.
+        QVERIFY2(e.descrizione.startsWith("Il server non ha accettato la connessione: controllare "
+                                          "nome del server, porta, utente e password della "
+                                          "sorgente dati.\n[SQLSTATE 08001] (101) "),
                  qPrintable(e.descrizione));
+        QCOMPARE(e.classe, QString("connessione_rifiutata"));
         QVERIFY(e.descrizione.contains("password authentication failed for user \"zeltest\""));
         QVERIFY(!e.descrizione.contains("segreto"));
         QVERIFY(!e.descrizione.endsWith(u'\n'));
@@ -150,30 +169,79 @@ class TestAdoErrori : public QObject {
         }
     }
 
-    void erroreDiSintassi_data() {
+    // Statements the drivers refuse, each told by its codes; a code the
+    // table does not know keeps the generic sentence. The connection stays
+    // usable after each.
+    void istruzioniRifiutate_data() {
         QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("stato");
-        QTest::newRow("sqlite") << "sqlite"
-                                << "HY000";
-        QTest::newRow("postgres") << "postgres"
-                                  << "42601";
+        QTest::addColumn<QString>("classe");
+        QTest::addColumn<QString>("frase");
+        const QString sintassi =
+            "L'istruzione ha un errore di sintassi: va corretta dove indica il driver.";
+        const QString generica = "Esecuzione dell'istruzione non riuscita.";
+        const QString nonTrovato =
+            "Tabella, vista o colonna non trovata: controllare il nome e lo schema.";
+        QTest::newRow("sqlite sintassi") << "sqlite"
+                                         << "SELEC 1"
+                                         << "HY000"
+                                         << "" << generica;
+        QTest::newRow("sqlite tabella") << "sqlite"
+                                        << "SELECT * FROM zel_nessuna"
+                                        << "HY000"
+                                        << "" << generica;
+        QTest::newRow("postgres sintassi") << "postgres"
+                                           << "SELEC 1"
+                                           << "42601"
+                                           << "sintassi" << sintassi;
+        QTest::newRow("postgres tabella") << "postgres"
+                                          << "SELECT * FROM zel_nessuna"
+                                          << "42P01"
+                                          << "oggetto_non_trovato" << nonTrovato;
+        QTest::newRow("postgres colonna") << "postgres"
+                                          << "SELECT zel_nessuna FROM (SELECT 1) t"
+                                          << "42703"
+                                          << "oggetto_non_trovato" << nonTrovato;
+        // A trailing ";" troubles IBM i's driver only.
+        QTest::newRow("postgres punto e virgola") << "postgres"
+                                                  << "SELEC 1;"
+                                                  << "42601"
+                                                  << "sintassi" << sintassi;
+        QTest::newRow("postgres funzione") << "postgres"
+                                           << "SELECT zel_nessuna()"
+                                           << "42883"
+                                           << "" << generica;
+        QTest::newRow("postgres connessione chiusa")
+            << "postgres"
+            << "SELECT pg_terminate_backend(pg_backend_pid())"
+            << ""
+            << "connessione_caduta"
+            << "La connessione si è interrotta: il server l'ha chiusa o la rete è caduta; "
+               "riprovare e, se si ripete, controllare il server.";
     }
-    void erroreDiSintassi() {
+    void istruzioniRifiutate() {
         QFETCH(QString, driver);
+        QFETCH(QString, sql);
         QFETCH(QString, stato);
+        QFETCH(QString, classe);
+        QFETCH(QString, frase);
         if (driver == u"postgres" && !zeltest::postgresDisponibile())
             QSKIP("Server PostgreSQL non disponibile.");
         auto c =
             Connetti(driver == u"sqlite" ? zeltest::StringaSqlite() : zeltest::StringaPostgres());
-        const Esito e = Istruzione(c, "SELEC 1");
-        QVERIFY2(e.descrizione.startsWith("Esecuzione dell'istruzione non riuscita.\n[SQLSTATE " +
-                                          stato + "]"),
-                 qPrintable(e.descrizione));
-        QVERIFY(e.descrizione.contains("SELEC"));
-        for (const ado::Diagnostica& d : e.record)
+        const Esito e = Istruzione(c, sql);
+        QCOMPARE(PrimaRiga(e.descrizione), frase);
+        QCOMPARE(e.classe, classe);
+        // The server's farewell (57P01) or the lost link (08S01): timing decides.
+        if (!stato.isEmpty())
+            QCOMPARE(e.stato, stato);
+        for (const ado::Diagnostica& d : e.record) {
             QVERIFY2(!d.testo.trimmed().isEmpty(), "record vuoto");
-        // The connection is still usable.
-        QVERIFY(Istruzione(c, "SELECT 1").descrizione.isEmpty());
+            QVERIFY(e.descrizione.contains(d.testo.trimmed()));
+        }
+        if (classe != u"connessione_caduta")
+            QVERIFY(Istruzione(c, "SELECT 1").descrizione.isEmpty());
     }
 
     // A server that accepts and never answers: psqlODBC gives up after the
@@ -188,9 +256,12 @@ class TestAdoErrori : public QObject {
         QVERIFY2(!e.descrizione.isEmpty(), "connesso");
         QVERIFY2(e.millisecondi >= 1500 && e.millisecondi < 7000,
                  qPrintable(QString::number(e.millisecondi)));
-        QVERIFY2(e.descrizione.startsWith("Nessuna risposta dal server entro 2 secondi.\n"
+        QVERIFY2(e.descrizione.startsWith("Nessuna risposta dal server entro 2 secondi: "
+                                          "controllare che sia acceso e raggiungibile, o aumentare "
+                                          "il tempo massimo di connessione.\n"
                                           "[SQLSTATE 08001] (101) "),
                  qPrintable(e.descrizione));
+        QCOMPARE(e.classe, QString("tempo_connessione"));
         QVERIFY(e.descrizione.contains("timeout expired"));
         QVERIFY(!e.descrizione.contains("segreto"));
     }
@@ -201,8 +272,10 @@ class TestAdoErrori : public QObject {
         c->CommandTimeout = 1;
         const Esito e = Istruzione(c, "SELECT pg_sleep(10)");
         QVERIFY2(e.descrizione.startsWith("L'istruzione ha superato il tempo massimo di 1 "
-                                          "secondo.\n[SQLSTATE 57014]"),
+                                          "secondo: aumentarlo, o rendere l'istruzione più "
+                                          "rapida.\n[SQLSTATE 57014]"),
                  qPrintable(e.descrizione));
+        QCOMPARE(e.classe, QString("tempo_istruzione"));
         QVERIFY2(e.millisecondi < 8000, qPrintable(QString::number(e.millisecondi)));
         QVERIFY(Istruzione(c, "SELECT 1").descrizione.isEmpty());
     }

@@ -15,14 +15,16 @@ namespace {
 const QString Dsn = QStringLiteral("ZELTEST_SQLITE");
 
 // The status box's tooltip matches `modello`, where "#" stands for a whole
-// number of milliseconds or rows per second.
+// number of milliseconds or rows per second, followed by who answered.
 void ControllaTempi(Guida& g, const QString& modello) {
     const QString testo = g.txtSTATUS.ToolTipText();
     QString re = QRegularExpression::escape(modello);
     re.replace(QStringLiteral("\\#"), QStringLiteral("\\d+"));
-    QVERIFY2(
-        QRegularExpression(QStringLiteral("^") + re + QStringLiteral("$")).match(testo).hasMatch(),
-        qPrintable(testo));
+    const QString chi = QStringLiteral("(\\n(Server|Driver|Nome del server|Utente): .+)*");
+    QVERIFY2(QRegularExpression(QStringLiteral("^") + re + chi + QStringLiteral("$"))
+                 .match(testo)
+                 .hasMatch(),
+             qPrintable(testo));
 }
 
 // Milliseconds of a phase in the tooltip, -1 when it is not there.
@@ -113,7 +115,9 @@ void TestElabora::conRighe() {
     QVERIFY(g.txtSTATUS.ToolTipText().isEmpty());
     Elabora(g);
     QVERIFY2(RigaFinale.match(g.txtSTATUS.Text()).hasMatch(), qPrintable(g.txtSTATUS.Text()));
-    ControllaTempi(g, "Istruzione: # ms\nConteggio: # ms\nCaricamento: # ms\nRighe: 3 (#/s)");
+    ControllaTempi(
+        g,
+        "Connessione: # ms\nIstruzione: # ms\nConteggio: # ms\nCaricamento: # ms\nRighe: 3 (#/s)");
     QVERIFY(g.frmELABORAZIONE.widget()->isVisible());
     QCOMPARE(Righe(g.lstCAMPI), QStringList({"codice NUM  10,0", "nome ALF 5 ", "citta ALF 10 "}));
     QCOMPARE(g.lblCAMPI.Caption(), QStringLiteral("Campi (3)"));
@@ -155,8 +159,8 @@ void TestElabora::elencoNascosto() {
     Elabora(g);
     QVERIFY(g.txtSTATUS.Text().endsWith(QStringLiteral(" sec - PAG.= sec)")));
     QVERIFY(RigaFinale.match(g.txtSTATUS.Text()).hasMatch());
-    ControllaTempi(g,
-                   "Istruzione: # ms\nConteggio: # ms\nCaricamento: non eseguito\nRighe: 3 (#/s)");
+    ControllaTempi(g, "Connessione: # ms\nIstruzione: # ms\nConteggio: # ms\nCaricamento: non "
+                      "eseguito\nRighe: 3 (#/s)");
     QCOMPARE(g.lblDATI.Caption(), QStringLiteral("prima"));
     QCOMPARE(g.lstDATI.ListCount(), 0);
     QCOMPARE(g.lstCAMPI.ListCount(), 2);
@@ -211,9 +215,10 @@ void TestElabora::arresto() {
     QVERIFY(g.nRECORD > 0 && g.nRECORD < 300000);
     QCOMPARE(g.txtSTATUS.Text(),
              QStringLiteral("Conteggio Records ") + QString::number(qint64(g.nRECORD)));
-    ControllaTempi(g, "Elaborazione interrotta\nIstruzione: # ms\nConteggio: # ms (fino "
-                      "all'arresto)\nRighe: " +
-                          QString::number(qint64(g.nRECORD)) + " (#/s)");
+    ControllaTempi(
+        g, "Elaborazione interrotta\nConnessione: # ms\nIstruzione: # ms\nConteggio: # ms (fino "
+           "all'arresto)\nRighe: " +
+               QString::number(qint64(g.nRECORD)) + " (#/s)");
     QVERIFY(!g.cnAS400 && !g.rsAS400);
     QVERIFY(g.bSTOP);
     QCOMPARE(g.lstDATI.ListCount(), 0);
@@ -230,7 +235,8 @@ void TestElabora::arresto() {
     const qsizetype caricate = g.lstDATI.ListCount();
     QVERIFY(caricate > 0 && caricate < 300000);
     QCOMPARE(stato, QStringLiteral("Caricamento Record %1 di 300000").arg(caricate));
-    ControllaTempi(g, "Elaborazione interrotta\nIstruzione: # ms\nConteggio: # ms\nCaricamento: # "
+    ControllaTempi(g, "Elaborazione interrotta\nConnessione: # ms\nIstruzione: # ms\nConteggio: # "
+                      "ms\nCaricamento: # "
                       "ms (fino all'arresto)\nRighe: " +
                           QString::number(caricate) + " (#/s)");
     QCOMPARE(g.lblDATI.Caption(), QStringLiteral("Dati")); // unchanged
@@ -391,7 +397,8 @@ void TestElabora::fallimenti() {
     QVERIFY(m->prompt.startsWith(TestoErrore(
         QStringLiteral("DSN=ZELTEST_SQLITE;;User ID=U;;Password=P"), "SELEC * FROM clienti")));
     QCOMPARE(g.txtSTATUS.Text(), QStringLiteral("Apertura File"));
-    ControllaTempi(g, "Elaborazione non riuscita\nIstruzione: # ms (fino all'errore)");
+    ControllaTempi(
+        g, "Elaborazione non riuscita\nConnessione: # ms\nIstruzione: # ms (fino all'errore)");
     QVERIFY(g.cnAS400 && g.rsAS400); // left as they were
 
     // A time-out that is not a number.
@@ -560,7 +567,8 @@ void TestElabora::valoriLunghi() {
         Elabora(g);
         QVERIFY2(m->prompt.contains(QStringLiteral("57014")), qPrintable(m->prompt));
         QCOMPARE(esecuzioni(), prima + 1);
-        ControllaTempi(g, "Elaborazione non riuscita\nIstruzione: # ms (fino all'errore)");
+        ControllaTempi(
+            g, "Elaborazione non riuscita\nConnessione: # ms\nIstruzione: # ms (fino all'errore)");
     }
 }
 
