@@ -96,11 +96,13 @@ class TestAdoErrori : public QObject {
             << "Il driver ODBC '" + zeltest::PreparaOdbc() +
                    "/libzelmancante.so' non è installato su questo computer."
             << "01000";
-        QTest::newRow("driver IBM i non installato")
+        // The IBM i driver is installed (the stand-in): a system whose name
+        // does not resolve fails in it.
+        QTest::newRow("sistema IBM i sconosciuto")
             << "Provider=IBMDA400.DataSource.1;Password=segreto;Persist Security Info=True;User "
                "ID=ROSSI;Data Source=S1"
-            << "Il driver ODBC 'IBM i Access ODBC Driver' non è installato su questo computer."
-            << "01000";
+            << "Connessione alla sorgente dati non riuscita."
+            << "08S01";
     }
     void sorgenteOdriverMancante() {
         QFETCH(QString, stringa);
