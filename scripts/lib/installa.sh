@@ -27,10 +27,11 @@ installa_pacchetti() {
     "${come[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${mancanti[@]}"
 }
 
-# What building the program needs.
+# What building the program needs (libsqlite3-dev: the tests' stand-in IBM i
+# driver, built with them).
 PACCHETTI_COSTRUZIONE=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
                        unixodbc unixodbc-dev libsqliteodbc fonts-liberation sqlite3
-                       librsvg2-bin)
+                       libsqlite3-dev librsvg2-bin)
 
 # Builds into the given folder (default: build).
 costruisci() {

@@ -205,7 +205,10 @@ class Lettura final : Completamento {
     }
 
     void Verifica(SQLRETURN rc) {
-        odbc::Verifica(rc, stmt_.handle(), QStringLiteral("Lettura delle righe non riuscita."));
+        odbc::VerificaSpiegando(rc, stmt_.handle(), [&](const QList<Diagnostica>& record) {
+            return Spiega(record, {false, c_.handles().ibmi, {}, 0, 0, {}},
+                          QStringLiteral("Lettura delle righe non riuscita."));
+        });
     }
 
     void Aggiungi(const Colonna& c, QStringView testo) {

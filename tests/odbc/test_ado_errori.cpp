@@ -106,15 +106,15 @@ class TestAdoErrori : public QObject {
                    elenco
             << "01000"
             << "driver_mancante";
-        QTest::newRow("driver IBM i non installato")
+        // The IBM i driver is installed (the stand-in): a system whose name
+        // does not resolve fails in it.
+        QTest::newRow("sistema IBM i sconosciuto")
             << "Provider=IBMDA400.DataSource.1;Password=segreto;Persist Security Info=True;User "
                "ID=ROSSI;Data Source=S1"
-            << "Il driver ODBC 'IBM i Access ODBC Driver' non è installato su questo computer: "
-               "serve il pacchetto ibm-iaccess di IBM (IBM i Access Client Solutions, Linux "
-               "Application Package), che lo registra con questo nome in odbcinst.ini" +
-                   elenco
-            << "01000"
-            << "driver_mancante";
+            << "Il nome del sistema S1 non corrisponde a nessun indirizzo: controllare il nome, il "
+               "DNS o /etc/hosts."
+            << "08S01"
+            << "nome_non_risolto";
     }
     void sorgenteOdriverMancante() {
         QFETCH(QString, stringa);
@@ -125,8 +125,9 @@ class TestAdoErrori : public QObject {
         QCOMPARE(PrimaRiga(e.descrizione), frase);
         QCOMPARE(e.stato, stato);
         QCOMPARE(e.classe, classe);
-        // Every record follows, one a line, in the driver's order.
-        QCOMPARE(e.descrizione.count(u'\n'), e.record.size());
+        // Every record follows, one a line, in the driver's order (then, for
+        // an IBM i system out of reach, what its host servers answered).
+        QVERIFY(e.descrizione.count(u'\n') >= e.record.size());
         for (const ado::Diagnostica& d : e.record)
             QVERIFY(e.descrizione.contains(
                 QString("[SQLSTATE %1] (%2) %3").arg(d.stato).arg(d.nativo).arg(d.testo)));
@@ -278,6 +279,112 @@ class TestAdoErrori : public QObject {
         QCOMPARE(e.classe, QString("tempo_istruzione"));
         QVERIFY2(e.millisecondi < 8000, qPrintable(QString::number(e.millisecondi)));
         QVERIFY(Istruzione(c, "SELECT 1").descrizione.isEmpty());
+    }
+
+    // IBM i's failures through its driver (the stand-in), each told by its
+    // codes whatever the job's language; a failure to reach the host is
+    // followed by what its servers' ports answered.
+    void classiIbmi_data() {
+        QTest::addColumn<QString>("sistema");
+        QTest::addColumn<QString>("utente");
+        QTest::addColumn<QString>("sql"); // empty: the connection fails
+        QTest::addColumn<int>("attesa");  // the connection's or the statement's
+        QTest::addColumn<QString>("classe");
+        QTest::addColumn<QString>("frase"); // how the first line begins
+        QTest::addColumn<QString>("sonda"); // a line that follows the records
+        const auto connessione = [](const char* nome, const char* sistema, const char* utente,
+                                    const char* classe, const char* frase, const char* sonda = "",
+                                    int attesa = 15) {
+            QTest::newRow(nome) << sistema << utente << QString() << attesa << classe
+                                << QString::fromUtf8(frase) << QString::fromUtf8(sonda);
+        };
+        connessione("nome non risolto", "ZELNONRISOLTO", "ZELTEST", "nome_non_risolto",
+                    "Il nome del sistema ZELNONRISOLTO non corrisponde a nessun indirizzo",
+                    "Il nome ZELNONRISOLTO non corrisponde a nessun indirizzo: nessuna porta");
+        connessione("server host fermi", "LOCALHOST", "ZELTEST", "server_host_fermi",
+                    "Il sistema LOCALHOST rifiuta la connessione ai server host: vanno avviati "
+                    "(STRHOSTSVR *ALL) e le porte 449, 8471 e 8476 (9471 e 9476 con TLS)",
+                    "porta 8471 (database): rifiutata");
+        connessione("firewall", "ZELBLOCCATO", "ZELTEST", "irraggiungibile",
+                    "Il sistema ZELBLOCCATO non risponde: un firewall",
+                    "Il nome ZELBLOCCATO non corrisponde");
+        connessione("tempo di connessione", "ZELMUTO", "ZELTEST", "tempo_connessione",
+                    "Nessuna risposta dal server entro 1 secondo",
+                    "Il nome ZELMUTO non corrisponde", 1);
+        for (const char* sistema : {"ZELAS400", "ZELAS400IT"}) {
+            const auto riga = [&](const char* caso, const char* utente, const char* sql,
+                                  const char* classe, const char* frase, int attesa = 30) {
+                QTest::addRow("%s %s", sistema, caso)
+                    << sistema << utente << QString::fromUtf8(sql) << attesa << classe
+                    << QString::fromUtf8(frase) << QString();
+            };
+            riga("password errata", "ZELTEST/sbagliata", "", "password_errata",
+                 "La password non è corretta");
+            riga("utente sconosciuto", "ROSSI", "", "utente_sconosciuto",
+                 "L'utente non esiste sul sistema");
+            riga("password scaduta", "SCADUTO", "", "password_scaduta",
+                 "La password dell'utente è scaduta");
+            riga("profilo disabilitato", "FERMO", "", "profilo_disabilitato",
+                 "Il profilo dell'utente è disabilitato");
+            riga("tabella", "ZELTEST", "SELECT * FROM QIWS.NESSUNA", "oggetto_non_trovato",
+                 "Oggetto non trovato: controllare nome e libreria");
+            riga("colonna", "ZELTEST", "SELECT NESSUNA FROM QIWS.QCUSTCDT", "oggetto_non_trovato",
+                 "Oggetto non trovato");
+            riga("sintassi", "ZELTEST", "SELEC 1", "sintassi",
+                 "L'istruzione ha un errore di sintassi");
+            riga("punto e virgola", "ZELTEST", "SELECT * FROM QIWS.QCUSTCDT;",
+                 "punto_e_virgola_finale", "Il driver IBM i non accetta il «;»");
+            riga("stima", "ZELTEST", "SELECT * FROM QIWS.GRANDE", "stima_oltre_il_limite",
+                 "Il sistema non ha eseguito l'istruzione: la stima del suo tempo supera il limite "
+                 "fissato dal tempo massimo dell'istruzione (30 secondi)");
+            riga("senza giornale", "ZELTEST", "INSERT INTO QIWS.CONTA VALUES (1)",
+                 "tabella_senza_giornale", "La tabella non è registrata in un giornale");
+        }
+        QTest::newRow("connessione caduta")
+            << "ZELCADE"
+            << "ZELTEST"
+            << "SELECT * FROM QIWS.GRANDE" << 0 << "connessione_caduta"
+            << "La connessione si è interrotta" << QString();
+    }
+    void classiIbmi() {
+        QFETCH(QString, sistema);
+        QFETCH(QString, utente);
+        QFETCH(QString, sql);
+        QFETCH(int, attesa);
+        QFETCH(QString, classe);
+        QFETCH(QString, frase);
+        QFETCH(QString, sonda);
+        // "UTENTE/password" gives a password of its own.
+        const QString password = utente.section(u'/', 1);
+        const QString stringa =
+            zeltest::StringaIbmi(sistema)
+                .replace("User ID=ZELTEST", "User ID=" + utente.section(u'/', 0, 0))
+                .replace("Password=zelpass",
+                         "Password=" + (password.isEmpty() ? QString("zelpass") : password));
+        const Esito e = sql.isEmpty() ? Connessione(stringa, attesa) : Fallimento([&] {
+            auto c = std::make_shared<ado::Connection>();
+            c->ConnectionString = stringa;
+            c->CommandTimeout = attesa;
+            c->Open();
+            ado::Recordset rs;
+            rs.ActiveConnection = c;
+            rs.CursorType = ado::adOpenForwardOnly;
+            rs.Source = sql;
+            rs.Open();
+            while (!rs.Eof())
+                rs.MoveNext();
+        });
+        QVERIFY2(e.descrizione.startsWith(frase), qPrintable(e.descrizione));
+        QCOMPARE(e.classe, classe);
+        const QStringList righe = e.descrizione.split(u'\n');
+        for (qsizetype i = 0; i < e.record.size(); ++i)
+            QVERIFY(righe.value(i + 1).startsWith("[SQLSTATE " + e.record[i].stato + "]"));
+        if (sonda.isEmpty())
+            QCOMPARE(righe.size(), e.record.size() + 1);
+        else
+            QVERIFY2(righe.mid(e.record.size() + 1).join(u'\n').contains(sonda),
+                     qPrintable(e.descrizione));
+        QVERIFY(!e.descrizione.contains("zelpass"));
     }
 };
 

@@ -6,13 +6,28 @@
 const QRegularExpression RigaFinale(QStringLiteral(
     "^Elaborazione Completata \\(SQL=\\d* sec - COUNT=\\d* sec - PAG\\.=\\d* sec\\)$"));
 
-void Inserisci(Guida& g, const QString& dsn, const QString& sql, const QString& utente,
-               const QString& password) {
-    g.cmbMODO.setText(QStringLiteral("ODBC"));
-    g.txtODBC.setText(dsn);
+namespace {
+
+// The inputs of a run in a mode whose source goes in `sorgente`.
+void Riempi(Guida& g, const QString& modo, TextBox& sorgente, const QString& nome,
+            const QString& sql, const QString& utente, const QString& password) {
+    g.cmbMODO.setText(modo);
+    sorgente.setText(nome);
     g.txtAS400UTENTE.setText(utente);
     g.txtAS400PASSWORD.setText(password);
     g.txtSQL.setText(sql);
+}
+
+} // namespace
+
+void Inserisci(Guida& g, const QString& dsn, const QString& sql, const QString& utente,
+               const QString& password) {
+    Riempi(g, QStringLiteral("ODBC"), g.txtODBC, dsn, sql, utente, password);
+}
+
+void InserisciIbmi(Guida& g, const QString& sistema, const QString& sql, const QString& utente,
+                   const QString& password) {
+    Riempi(g, QStringLiteral("OLEDB"), g.txtSISTEMA, sistema, sql, utente, password);
 }
 
 QString UtentePg() { return qEnvironmentVariable("ZEL_PG_USER"); }

@@ -18,6 +18,11 @@ extern const QRegularExpression RigaFinale;
 void Inserisci(Guida& g, const QString& dsn, const QString& sql,
                const QString& utente = QStringLiteral("ZELTEST"),
                const QString& password = QStringLiteral("zelpass"));
+// The inputs of a run in mode OLEDB, on a system of the stand-in IBM i
+// driver (support/odbc_privato.h).
+void InserisciIbmi(Guida& g, const QString& sistema, const QString& sql,
+                   const QString& utente = QStringLiteral("ZELTEST"),
+                   const QString& password = QStringLiteral("zelpass"));
 QString UtentePg();
 QString PasswordPg();
 void InserisciPg(Guida& g, const QString& sql, const QString& dsn = QStringLiteral("ZELTEST_PG"),

@@ -1,6 +1,7 @@
 #include "support/odbc_privato.h"
 
 #include "support/driver_odbc.h"
+#include "support/ibmi_percorsi.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,27 @@ void Scrivi(const QString& percorso, const QString& testo) {
     f.write(testo.toUtf8());
 }
 
+// The stand-in IBM i driver's systems: one with the sample library, the
+// same in Italian, one that drops the link while rows are read, and those
+// that fail before signing on.
+QString Sistemi(const QString& dir) {
+    const QString libreria =
+        QStringLiteral("Libreria.QIWS=%1/qiws.db\nOrigine.QIWS=%2\n"
+                       "Utente.ZELTEST=zelpass\nUtente.SCADUTO=zelpass scaduta\n"
+                       "Utente.FERMO=zelpass disabilitato\n"
+                       "Stima.QIWS.GRANDE=100\nDurata.QIWS.LENTA=10\nSenzaJournal=QIWS.CONTA\n"
+                       "Monitor=%1/monitor.log\n")
+            .arg(dir, QStringLiteral(ZEL_IBMI_ORIGINE));
+    return QStringLiteral("[ZELAS400]\n") + libreria +
+           QStringLiteral("\n[ZELAS400IT]\nLingua=ITA\n") + libreria +
+           QStringLiteral("\n[ZELCADE]\nCadeDopo=1500\n") + libreria +
+           QStringLiteral("\n[ZELNONRISOLTO]\nEsito=non_risolto\n"
+                          "\n[ZELRIFIUTA]\nEsito=rifiutato\n"
+                          "\n[LOCALHOST]\nEsito=rifiutato\n"
+                          "\n[ZELBLOCCATO]\nEsito=bloccato\n"
+                          "\n[ZELMUTO]\nEsito=muto\n");
+}
+
 struct Configurazione {
     QTemporaryDir cartella;
 
@@ -37,9 +59,13 @@ struct Configurazione {
         Scrivi(dir + QStringLiteral("/odbcinst.ini"),
                QStringLiteral("[SQLite3]\nDriver=%1\n\n"
                               "[PostgreSQL Unicode]\nDriver=%2\n\n"
-                              "[Zel Driver Mancante]\nDriver=%3/libzelmancante.so\n")
+                              "[Zel Driver Mancante]\nDriver=%3/libzelmancante.so\n\n"
+                              "[IBM i Access ODBC Driver]\nDriver=%4\nThreading=0\n"
+                              "DontDLClose=1\nSistemi=%3/sistemi.ini\n")
                    .arg(Driver(QStringLiteral("libsqlite3odbc.so")),
-                        Driver(QStringLiteral("psqlodbcw.so")), dir));
+                        Driver(QStringLiteral("psqlodbcw.so")), dir,
+                        QStringLiteral(ZEL_IBMI_DRIVER)));
+        Scrivi(dir + QStringLiteral("/sistemi.ini"), Sistemi(dir));
         QString dsn = QStringLiteral("[ZELTEST_SQLITE]\nDriver=SQLite3\nDatabase=%1\n\n"
                                      "[ZELTEST_SENZA_DRIVER]\nDriver=Zel Driver Mancante\n\n")
                           .arg(dir + QStringLiteral("/zeltest.db"));
@@ -75,6 +101,19 @@ QString StringaPostgres() {
 }
 
 QString StringaSenzaDriver() { return QStringLiteral("DSN=ZELTEST_SENZA_DRIVER"); }
+
+QString StringaIbmi(const QString& sistema) {
+    return QStringLiteral("Provider=IBMDA400.DataSource.1;Password=zelpass;User ID=ZELTEST;"
+                          "Data Source=") +
+           sistema;
+}
+
+int EsecuzioniIbmi() {
+    QFile f(PreparaOdbc() + QStringLiteral("/monitor.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(f.readAll().count('\n'));
+}
 
 void AggiungiDsn(const QString& nome, const QStringList& righe) {
     const QString percorso = PreparaOdbc() + QStringLiteral("/odbc.ini");

@@ -8,6 +8,20 @@
 //   ZELTEST_PG            psqlODBC ("PostgreSQL Unicode") on the server that
 //                         scripts/lib/postgres.sh started (ZEL_PG_* variables)
 //   ZELTEST_SENZA_DRIVER  a driver whose library does not exist
+//
+// The stand-in IBM i Access ODBC driver (tests/ibmi) is installed under its
+// real name, with these systems (user ZELTEST, password zelpass; SCADUTO's
+// password has expired, FERMO is disabled):
+//   ZELAS400       the sample library QIWS (tests/ibmi/qiws.sql); estimates
+//                  100 s for QIWS.GRANDE, runs 10 s on QIWS.LENTA, QIWS.CONTA
+//                  is not journaled
+//   ZELAS400IT     the same, its messages in Italian
+//   ZELCADE        the same, dropping the link after 1500 rows read
+//   ZELNONRISOLTO, ZELRIFIUTA, ZELBLOCCATO, ZELMUTO
+//                  a name that does not resolve, host servers not started, a
+//                  firewall, a system that never answers
+//   LOCALHOST      host servers not started on a name that resolves (to
+//                  loopback, where nothing listens on their ports)
 #include "odbc/ado.h"
 
 #include <QString>
@@ -24,6 +38,10 @@ QString FileSqlite();
 QString StringaSqlite(); // ADO connection strings
 QString StringaPostgres();
 QString StringaSenzaDriver();
+// The ADO string of the OLEDB mode for an IBM i system, as ZELTEST.
+QString StringaIbmi(const QString& sistema = QStringLiteral("ZELAS400"));
+// Statements the IBM i systems have started so far (their monitor's lines).
+int EsecuzioniIbmi();
 
 // Adds (or replaces) a data source in the private odbc.ini: `righe` are its
 // "Key=Value" lines, e.g. {"Driver=PostgreSQL Unicode", "Port=5432"}. The
