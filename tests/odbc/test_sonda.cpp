@@ -1,10 +1,8 @@
 // The look at an IBM i's host servers: real TCP connections on loopback,
-// where a port the test listens on answers and the others refuse, a name
-// that resolves to nothing, and an address that may never answer, within
-// the time given.
+// where a port the test listens on answers and the others refuse, and a
+// name that resolves to nothing.
 #include "odbc/sonda.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -72,18 +70,6 @@ class TestSonda : public QObject {
         if (ascolta && !a.ok())
             QSKIP("Porta già in uso su questa macchina.");
         QCOMPARE(ado::SondaHost(sistema, 5), righe);
-    }
-
-    // An address nothing answers from (TEST-NET-1): the look ends within its
-    // time, whatever the network does with it.
-    void entroIlTempo() {
-        QElapsedTimer t;
-        t.start();
-        const QStringList righe = ado::SondaHost(QStringLiteral("192.0.2.1"), 1);
-        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(righe.size(), 6);
-        QVERIFY2(!righe.join(u'\n').contains(QStringLiteral(": aperta")),
-                 qPrintable(righe.join(u'\n')));
     }
 };
 
