@@ -305,6 +305,12 @@ class TestAdoErrori : public QObject {
                     "Il sistema LOCALHOST rifiuta la connessione ai server host: vanno avviati "
                     "(STRHOSTSVR *ALL) e le porte 449, 8471 e 8476 (9471 e 9476 con TLS)",
                     "porta 8471 (database): rifiutata");
+        connessione("server host fermi, in italiano", "ZELRIFIUTAIT", "ZELTEST",
+                    "server_host_fermi", "Il sistema ZELRIFIUTAIT rifiuta la connessione",
+                    "Il nome ZELRIFIUTAIT non corrisponde");
+        connessione("firewall, in italiano", "ZELBLOCCATOIT", "ZELTEST", "irraggiungibile",
+                    "Il sistema ZELBLOCCATOIT non risponde: un firewall",
+                    "Il nome ZELBLOCCATOIT non corrisponde");
         connessione("firewall", "ZELBLOCCATO", "ZELTEST", "irraggiungibile",
                     "Il sistema ZELBLOCCATO non risponde: un firewall",
                     "Il nome ZELBLOCCATO non corrisponde");

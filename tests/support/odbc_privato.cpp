@@ -45,6 +45,8 @@ QString Sistemi(const QString& dir) {
            QStringLiteral("\n[ZELNONRISOLTO]\nEsito=non_risolto\n"
                           "\n[ZELRIFIUTA]\nEsito=rifiutato\n"
                           "\n[LOCALHOST]\nEsito=rifiutato\n"
+                          "\n[ZELRIFIUTAIT]\nEsito=rifiutato\nLingua=ITA\n"
+                          "\n[ZELBLOCCATOIT]\nEsito=bloccato\nLingua=ITA\n"
                           "\n[ZELBLOCCATO]\nEsito=bloccato\n"
                           "\n[ZELMUTO]\nEsito=muto\n");
 }

@@ -22,6 +22,8 @@
 //                  firewall, a system that never answers
 //   LOCALHOST      host servers not started on a name that resolves (to
 //                  loopback, where nothing listens on their ports)
+//   ZELRIFIUTAIT, ZELBLOCCATOIT
+//                  host servers not started, a firewall, in Italian
 #include "odbc/ado.h"
 
 #include <QString>
