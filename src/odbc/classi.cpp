@@ -69,12 +69,10 @@ constexpr Regola Regole[] = {
     {Chiave::Nativo, "-206", Classe::OggettoNonTrovato},
     {Chiave::Messaggio, "SQL0104", Classe::Sintassi},
     {Chiave::Nativo, "-104", Classe::Sintassi},
-    // unixODBC's driver manager: no such data source; a driver library it
-    // cannot load ("Can't open lib", a warning state as the failed
-    // connection's only record).
+    // unixODBC's driver manager: no such data source, a driver library it
+    // cannot load.
     {Chiave::Stato, "IM002", Classe::SorgenteSconosciuta},
     {Chiave::Stato, "IM003", Classe::DriverMancante},
-    {Chiave::Gestore, "01000", Classe::DriverMancante, Quando::Connettendo},
     {Chiave::Stato, "HYT00", Classe::TempoConnessione, Quando::Connettendo},
     {Chiave::Stato, "HYT00", Classe::TempoIstruzione, Quando::Eseguendo},
     {Chiave::Stato, "57014", Classe::TempoIstruzione, Quando::Eseguendo},
@@ -92,6 +90,10 @@ constexpr Regola Regole[] = {
     {Chiave::Stato, "42000", Classe::Sintassi},
     {Chiave::Stato, "42601", Classe::Sintassi},
     {Chiave::Stato, "37000", Classe::Sintassi},
+    // Last: a connection that failed with nothing but the driver manager's
+    // warning state is one whose driver it could not load ("Can't open
+    // lib"); any record of a driver says more.
+    {Chiave::Gestore, "01000", Classe::DriverMancante, Quando::Connettendo},
 };
 
 struct Descrizione {
