@@ -19,7 +19,7 @@ enum class Chiave { Stato, Gestore, Nativo, Messaggio, CommRc };
 // another while a statement runs.
 enum class Quando { Sempre, Connettendo, Eseguendo };
 
-struct Regola {
+struct RegolaClasse {
     Chiave chiave;
     const char* codice;
     Classe classe;
@@ -29,7 +29,7 @@ struct Regola {
 // The one table, read from the top: the first rule any record satisfies
 // gives the class. IBM's message ids and return codes come before the
 // SQLSTATEs, which are coarser.
-constexpr Regola Regole[] = {
+constexpr RegolaClasse RegoleClassi[] = {
     {Chiave::Messaggio, "CWBCO1004", Classe::NomeNonRisolto},
     {Chiave::CommRc, "11001", Classe::NomeNonRisolto},
     {Chiave::CommRc, "11002", Classe::NomeNonRisolto},
@@ -96,13 +96,13 @@ constexpr Regola Regole[] = {
     {Chiave::Gestore, "01000", Classe::DriverMancante, Quando::Connettendo},
 };
 
-struct Descrizione {
+struct DescrizioneClasse {
     Classe classe;
     const char* nome;
     GruppoClasse gruppo;
 };
 
-constexpr std::array<Descrizione, 21> Descrizioni{{
+constexpr std::array<DescrizioneClasse, 21> DescrizioniClassi{{
     {Classe::Nessuna, "", GruppoClasse::Nessuno},
     {Classe::DriverMancante, "driver_mancante", GruppoClasse::Configurazione},
     {Classe::SorgenteSconosciuta, "sorgente_sconosciuta", GruppoClasse::Configurazione},
@@ -126,41 +126,44 @@ constexpr std::array<Descrizione, 21> Descrizioni{{
     {Classe::TempoIstruzione, "tempo_istruzione", GruppoClasse::Limite},
 }};
 
-const Descrizione& Di(Classe c) {
-    const auto i = static_cast<std::size_t>(c);
-    return i < Descrizioni.size() ? Descrizioni[i] : Descrizioni[0];
+const DescrizioneClasse& DiClasse(Classe c) {
+    for (const DescrizioneClasse& d : DescrizioniClassi) {
+        if (d.classe == c)
+            return d;
+    }
+    return DescrizioniClassi[0];
 }
 
-QString Token(Chiave k, const QString& codice) {
+QString TokenCodice(Chiave k, const QString& codice) {
     return QString::number(static_cast<int>(k)) + u':' + codice;
 }
 
 // Every code the records carry, as "key:code".
-QSet<QString> Codici(const QList<Diagnostica>& record, bool ibmi) {
+QSet<QString> CodiciDei(const QList<Diagnostica>& record, bool ibmi) {
     static const QRegularExpression messaggio(
         QStringLiteral("\\b(CWB[A-Z]{2}\\d{4}|SQL\\d{4}|PWS\\d{4})\\b"));
     static const QRegularExpression commRc(QStringLiteral("comm rc=(\\d+)"));
     QSet<QString> codici;
     for (const Diagnostica& d : record) {
-        codici.insert(Token(Chiave::Stato, d.stato));
+        codici.insert(TokenCodice(Chiave::Stato, d.stato));
         if (d.testo.startsWith(u"[unixODBC][Driver Manager]"))
-            codici.insert(Token(Chiave::Gestore, d.stato));
+            codici.insert(TokenCodice(Chiave::Gestore, d.stato));
         if (!ibmi)
             continue;
-        codici.insert(Token(Chiave::Nativo, QString::number(d.nativo)));
+        codici.insert(TokenCodice(Chiave::Nativo, QString::number(d.nativo)));
         // The native code of a communication or security error is its
         // return code.
         if (d.nativo > 0)
-            codici.insert(Token(Chiave::CommRc, QString::number(d.nativo)));
+            codici.insert(TokenCodice(Chiave::CommRc, QString::number(d.nativo)));
         for (auto m = messaggio.globalMatch(d.testo); m.hasNext();)
-            codici.insert(Token(Chiave::Messaggio, m.next().captured(1)));
+            codici.insert(TokenCodice(Chiave::Messaggio, m.next().captured(1)));
         for (auto m = commRc.globalMatch(d.testo); m.hasNext();)
-            codici.insert(Token(Chiave::CommRc, m.next().captured(1)));
+            codici.insert(TokenCodice(Chiave::CommRc, m.next().captured(1)));
     }
     return codici;
 }
 
-bool Vale(const Regola& r, const ContestoErrore& c) {
+bool ValeOra(const RegolaClasse& r, const ContestoErrore& c) {
     switch (r.quando) {
     case Quando::Connettendo:
         return c.connessione;
@@ -173,7 +176,7 @@ bool Vale(const Regola& r, const ContestoErrore& c) {
 }
 
 // A time-out is ours only when one was set.
-bool Possibile(Classe k, const ContestoErrore& c) {
+bool ClassePossibile(Classe k, const ContestoErrore& c) {
     return (k != Classe::TempoConnessione && k != Classe::TempoIstruzione) || c.attesa > 0;
 }
 
@@ -197,7 +200,7 @@ QString DriverNominato(const QList<Diagnostica>& record) {
     return {};
 }
 
-QString Frase(Classe k, const QList<Diagnostica>& record, const ContestoErrore& c) {
+QString FraseClasse(Classe k, const QList<Diagnostica>& record, const ContestoErrore& c) {
     const QString chi = c.sorgente.isEmpty() ? QString() : u' ' + c.sorgente;
     switch (k) {
     case Classe::Nessuna:
@@ -302,11 +305,11 @@ bool DaIbmI(const QList<Diagnostica>& record) {
 
 Classe Classifica(const QList<Diagnostica>& record, const ContestoErrore& c) {
     const bool ibmi = c.ibmi || DaIbmI(record);
-    const QSet<QString> codici = Codici(record, ibmi);
+    const QSet<QString> codici = CodiciDei(record, ibmi);
     Classe k = Classe::Nessuna;
-    for (const Regola& r : Regole) {
-        if (Vale(r, c) && Possibile(r.classe, c) &&
-            codici.contains(Token(r.chiave, QString::fromLatin1(r.codice)))) {
+    for (const RegolaClasse& r : RegoleClassi) {
+        if (ValeOra(r, c) && ClassePossibile(r.classe, c) &&
+            codici.contains(TokenCodice(r.chiave, QString::fromLatin1(r.codice)))) {
             k = r.classe;
             break;
         }
@@ -323,7 +326,7 @@ Spiegazione Spiega(const QList<Diagnostica>& record, const ContestoErrore& c,
     ContestoErrore contesto = c;
     contesto.ibmi = c.ibmi || DaIbmI(record);
     const Classe k = Classifica(record, contesto);
-    return {k == Classe::Nessuna ? generica : Frase(k, record, contesto), k, {}};
+    return {k == Classe::Nessuna ? generica : FraseClasse(k, record, contesto), k, {}};
 }
 
 Spiegazione SpiegaEsecuzione(const QList<Diagnostica>& record, bool annullata,
@@ -333,9 +336,9 @@ Spiegazione SpiegaEsecuzione(const QList<Diagnostica>& record, bool annullata,
     return Spiega(record, c, QStringLiteral("Esecuzione dell'istruzione non riuscita."));
 }
 
-QString NomeClasse(Classe c) { return QString::fromLatin1(Di(c).nome); }
+QString NomeClasse(Classe c) { return QString::fromLatin1(DiClasse(c).nome); }
 
-GruppoClasse Gruppo(Classe c) { return Di(c).gruppo; }
+GruppoClasse Gruppo(Classe c) { return DiClasse(c).gruppo; }
 
 bool HostDaSondare(Classe c) {
     return c == Classe::ServerHostFermi || c == Classe::Irraggiungibile ||

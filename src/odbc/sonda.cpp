@@ -23,7 +23,7 @@ namespace {
 
 using Orologio = std::chrono::steady_clock;
 
-constexpr std::array<PortaHost, 5> Porte{{
+constexpr std::array<PortaHost, 5> PorteHostIbmi{{
     {449, "mappatore delle porte", false},
     {8471, "database", false},
     {8476, "sign-on", false},
@@ -34,7 +34,7 @@ constexpr std::array<PortaHost, 5> Porte{{
 // The name's first address (IPv4 first, as the drivers try it), looked up on
 // a thread of its own: a resolver that does not answer is left behind when
 // the time is up.
-struct Risoluzione {
+struct RisoluzioneNome {
     std::mutex guardia;
     std::condition_variable fatto;
     bool finita = false;
@@ -43,8 +43,8 @@ struct Risoluzione {
     socklen_t lunghezza = 0;
 };
 
-std::shared_ptr<Risoluzione> Risolvi(const QByteArray& nome, Orologio::time_point fine) {
-    auto r = std::make_shared<Risoluzione>();
+std::shared_ptr<RisoluzioneNome> RisolviNome(const QByteArray& nome, Orologio::time_point fine) {
+    auto r = std::make_shared<RisoluzioneNome>();
     std::thread([r, nome] {
         addrinfo richiesta{};
         richiesta.ai_socktype = SOCK_STREAM;
@@ -78,7 +78,7 @@ void MettiPorta(sockaddr_storage& a, quint16 porta) {
         reinterpret_cast<sockaddr_in6&>(a).sin6_port = htons(porta);
 }
 
-QString Indirizzo(const sockaddr_storage& a) {
+QString IndirizzoTesto(const sockaddr_storage& a) {
     char testo[INET6_ADDRSTRLEN] = {};
     const void* dove =
         a.ss_family == AF_INET
@@ -88,7 +88,7 @@ QString Indirizzo(const sockaddr_storage& a) {
     return QString::fromLatin1(testo);
 }
 
-QString Esito(int errore) {
+QString EsitoPorta(int errore) {
     switch (errore) {
     case 0:
         return QStringLiteral("aperta");
@@ -104,7 +104,7 @@ QString Esito(int errore) {
     }
 }
 
-struct Tentativo {
+struct TentativoPorta {
     int fd = -1;
     int errore = ETIMEDOUT; // until it says otherwise
     bool finito = false;
@@ -112,11 +112,11 @@ struct Tentativo {
 
 // Connects to every port at once and waits until each has answered or the
 // time is up.
-std::vector<Tentativo> Connetti(sockaddr_storage indirizzo, socklen_t lunghezza,
-                                Orologio::time_point fine) {
-    std::vector<Tentativo> t(Porte.size());
-    for (std::size_t i = 0; i < Porte.size(); ++i) {
-        MettiPorta(indirizzo, Porte[i].numero);
+std::vector<TentativoPorta> ConnettiTutte(sockaddr_storage indirizzo, socklen_t lunghezza,
+                                          Orologio::time_point fine) {
+    std::vector<TentativoPorta> t(PorteHostIbmi.size());
+    for (std::size_t i = 0; i < PorteHostIbmi.size(); ++i) {
+        MettiPorta(indirizzo, PorteHostIbmi[i].numero);
         t[i].fd = socket(indirizzo.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (t[i].fd < 0) {
             t[i] = {-1, errno, true};
@@ -145,14 +145,14 @@ std::vector<Tentativo> Connetti(sockaddr_storage indirizzo, socklen_t lunghezza,
         for (std::size_t j = 0; j < attesi.size(); ++j) {
             if (attesi[j].revents == 0)
                 continue;
-            Tentativo& x = t[quale[j]];
+            TentativoPorta& x = t[quale[j]];
             socklen_t n = sizeof x.errore;
             if (getsockopt(x.fd, SOL_SOCKET, SO_ERROR, &x.errore, &n) != 0)
                 x.errore = errno;
             x.finito = true;
         }
     }
-    for (Tentativo& x : t) {
+    for (TentativoPorta& x : t) {
         if (x.fd >= 0)
             close(x.fd);
     }
@@ -161,11 +161,11 @@ std::vector<Tentativo> Connetti(sockaddr_storage indirizzo, socklen_t lunghezza,
 
 } // namespace
 
-std::span<const PortaHost> PorteDaSondare() { return Porte; }
+std::span<const PortaHost> PorteDaSondare() { return PorteHostIbmi; }
 
 QString PorteHost() {
     QStringList chiare, tls;
-    for (const PortaHost& p : Porte)
+    for (const PortaHost& p : PorteHostIbmi)
         (p.tls ? tls : chiare) << QString::number(p.numero);
     const auto elenco = [](QStringList l) {
         const QString ultimo = l.takeLast();
@@ -176,7 +176,7 @@ QString PorteHost() {
 
 QStringList SondaHost(const QString& sistema, qint32 secondi) {
     const auto fine = Orologio::now() + std::chrono::seconds(qMax(secondi, 1));
-    const auto r = Risolvi(sistema.trimmed().toUtf8(), fine);
+    const auto r = RisolviNome(sistema.trimmed().toUtf8(), fine);
     sockaddr_storage indirizzo{};
     socklen_t lunghezza = 0;
     {
@@ -194,12 +194,12 @@ QStringList SondaHost(const QString& sistema, qint32 secondi) {
         lunghezza = r->lunghezza;
     }
     QStringList righe{QStringLiteral("Server host di %1 (%2), senza collegarsi:")
-                          .arg(sistema, Indirizzo(indirizzo))};
-    const std::vector<Tentativo> esiti = Connetti(indirizzo, lunghezza, fine);
-    for (std::size_t i = 0; i < Porte.size(); ++i)
+                          .arg(sistema, IndirizzoTesto(indirizzo))};
+    const std::vector<TentativoPorta> esiti = ConnettiTutte(indirizzo, lunghezza, fine);
+    for (std::size_t i = 0; i < PorteHostIbmi.size(); ++i)
         righe << QStringLiteral("porta %1 (%2): %3")
-                     .arg(Porte[i].numero)
-                     .arg(QLatin1String(Porte[i].servizio), Esito(esiti[i].errore));
+                     .arg(PorteHostIbmi[i].numero)
+                     .arg(QLatin1String(PorteHostIbmi[i].servizio), EsitoPorta(esiti[i].errore));
     return righe;
 }
 

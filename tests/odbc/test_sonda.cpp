@@ -38,8 +38,10 @@ class Ascolto {
         QTest::qWait(pieno ? 100 : 0);
     }
     ~Ascolto() {
-        for (int c : coda_)
-            close(c);
+        for (int c : coda_) {
+            if (c >= 0)
+                close(c);
+        }
         close(fd_);
     }
     Ascolto(const Ascolto&) = delete;
