@@ -55,6 +55,17 @@ QString ComunicazioneIbmi(const char* stato, int rc, const QString& resto) {
         QStringLiteral("Communication link failure. comm rc=%1 - %2").arg(rc).arg(resto));
 }
 
+// The row's inputs: OLEDB on `sistema`, PostgreSQL when it is empty. Returns
+// the connection string a failure message shows.
+QString InserisciRiga(Guida& g, const QString& sistema, const QString& sql) {
+    if (sistema.isEmpty()) {
+        InserisciPg(g, sql);
+        return Connessione();
+    }
+    InserisciIbmi(g, sistema, sql);
+    return ConnessioneIbmi(sistema);
+}
+
 // A short run on the real server that must succeed.
 void ControllaRipresa(Guida& g) {
     InserisciPg(g, QStringLiteral("SELECT 7 AS sette"));
@@ -213,10 +224,7 @@ void TestGuasti::tempoIstruzione() {
     QFETCH(int, minimoMs);
     FinestraProva p;
     Guida& g = p.apri();
-    if (sistema.isEmpty())
-        InserisciPg(g, sql);
-    else
-        InserisciIbmi(g, sistema, sql);
+    const QString connessione = InserisciRiga(g, sistema, sql);
     // Typed: the list only offers 30 to 120.
     g.cmbCommandTimeout.setText(QString::number(secondi));
     const int esecuzioni = zeltest::EsecuzioniIbmi();
@@ -226,9 +234,7 @@ void TestGuasti::tempoIstruzione() {
     Elabora(g);
     const qint64 ms = t.elapsed();
     qInfo("tempo massimo dell'istruzione %d s: messaggio dopo %lld ms", secondi, ms);
-    CONTROLLA(ControllaFallimento(
-        g, messaggi,
-        TestoErrore(sistema.isEmpty() ? Connessione() : ConnessioneIbmi(sistema), sql, errore)));
+    CONTROLLA(ControllaFallimento(g, messaggi, TestoErrore(connessione, sql, errore)));
     // The statement sleeps 10 s: ending before that is the time-out's doing.
     QVERIFY(ms >= minimoMs && ms < minimoMs + 6000);
     // A statement the governor refused never ran.
@@ -298,15 +304,10 @@ void TestGuasti::istruzioniRifiutate() {
     QFETCH(QString, errore);
     FinestraProva p;
     Guida& g = p.apri();
-    if (sistema.isEmpty())
-        InserisciPg(g, sql);
-    else
-        InserisciIbmi(g, sistema, sql);
+    const QString connessione = InserisciRiga(g, sistema, sql);
     Messaggi messaggi;
     Elabora(g);
-    CONTROLLA(ControllaFallimento(
-        g, messaggi,
-        TestoErrore(sistema.isEmpty() ? Connessione() : ConnessioneIbmi(sistema), sql, errore)));
+    CONTROLLA(ControllaFallimento(g, messaggi, TestoErrore(connessione, sql, errore)));
     CONTROLLA(ControllaRipresa(g));
 }
 
