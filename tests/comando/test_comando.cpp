@@ -59,28 +59,41 @@ void TestComando::initTestCase() {
     zeltest::Esegui(d_.sqlite, tabella);
     if (d_.pg)
         zeltest::Esegui(d_.pg, tabella);
+    // The same rows on IBM i, in the sample library.
+    QStringList ibmi = tabella;
+    for (QString& sql : ibmi)
+        sql.replace(QStringLiteral("cli_prova"), QStringLiteral("QIWS.CLI_PROVA"));
+    zeltest::Esegui(zeltest::Connetti(zeltest::StringaIbmi()), ibmi);
 }
 
 Esito TestComando::esegui(const QString& driver, const QStringList& argomenti, bool password,
                           int segnaleDopoMs, int segnale) {
     const bool pg = driver == u"postgres";
+    // "ibmi:SYSTEM": mode OLEDB on a system of the IBM i driver.
+    const bool ibmi = driver.startsWith(u"ibmi:");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZELBRONTICA_PASSWORD"));
     if (password)
         env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"),
-                   pg ? qEnvironmentVariable("ZEL_PG_PASSWORD") : QStringLiteral("x"));
+                   pg     ? qEnvironmentVariable("ZEL_PG_PASSWORD")
+                   : ibmi ? QStringLiteral("zelpass")
+                          : QStringLiteral("x"));
     QProcess p;
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni"), QStringLiteral("--odbc"),
-                                   driver == u"muto" ? QStringLiteral("ZELTEST_MUTO")
-                                   : pg              ? QStringLiteral("ZELTEST_PG")
-                                                     : QStringLiteral("ZELTEST_SQLITE"),
-                                   QStringLiteral("--utente"),
-                                   pg ? qEnvironmentVariable("ZEL_PG_USER") : QStringLiteral("u")} +
-                           argomenti);
+    const QStringList sorgente =
+        ibmi ? QStringList{QStringLiteral("--modo"),    QStringLiteral("OLEDB"),
+                           QStringLiteral("--sistema"), driver.mid(5),
+                           QStringLiteral("--utente"),  QStringLiteral("ZELTEST")}
+             : QStringList{QStringLiteral("--odbc"),
+                           driver == u"muto" ? QStringLiteral("ZELTEST_MUTO")
+                           : pg              ? QStringLiteral("ZELTEST_PG")
+                                             : QStringLiteral("ZELTEST_SQLITE"),
+                           QStringLiteral("--utente"),
+                           pg ? qEnvironmentVariable("ZEL_PG_USER") : QStringLiteral("u")};
+    p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni")} + sorgente + argomenti);
     if (segnaleDopoMs > 0) {
         QTest::qWait(segnaleDopoMs);
         // Never kill(0): a command already ended has no pid, and 0 would
@@ -103,8 +116,10 @@ void TestComando::uscite_data() {
     QTest::addColumn<int>("codice");
     QTest::addColumn<QString>("out"); // a pattern stdout matches
     QTest::addColumn<QString>("err"); // a pattern stderr matches
-    const QString sql = QStringLiteral("SELECT n, t FROM cli_prova ORDER BY n");
-    for (const char* driver : {"sqlite", "postgres"}) {
+    for (const char* driver : {"sqlite", "postgres", "ibmi:ZELAS400"}) {
+        const bool ibmi = QLatin1String(driver).startsWith(u"ibmi");
+        const QString sql = ibmi ? QStringLiteral("SELECT N, T FROM QIWS.CLI_PROVA ORDER BY N")
+                                 : QStringLiteral("SELECT n, t FROM cli_prova ORDER BY n");
         const auto riga = [&](const char* caso, QStringList argomenti, int codice, const char* out,
                               const char* err = "") {
             QTest::addRow("%s %s", driver, caso)
@@ -123,7 +138,9 @@ void TestComando::uscite_data() {
              {"--sql", sql, "--formato", "json", "--solo-conteggio", "--nome", "prova"}, 0,
              "^\\{\"caricamento\"|\"esecuzioni_per_giro\":1.*\"caricamento_ms\":null");
         riga("righe csv", {"--sql", sql, "--righe", "csv"}, 0,
-             "^n,t\\r\\n1,\"a,b\"\\r\\n2,\\r\\n3,\"\"\\r\\n$", "Righe: 3");
+             ibmi ? "^N,T\\r\\n1,\"a,b\"\\r\\n2,\\r\\n3,\"\"\\r\\n$"
+                  : "^n,t\\r\\n1,\"a,b\"\\r\\n2,\\r\\n3,\"\"\\r\\n$",
+             "Righe: 3");
         riga("istruzione fallita", {"--sql", "SELECT * FROM non_esiste"}, 4, "",
              "|Password=\\*\\*\\*");
         riga("istruzione fallita json", {"--sql", "SELECT * FROM non_esiste", "--formato", "json"},
@@ -140,13 +157,35 @@ void TestComando::uscite_data() {
         riga("formato con righe su stdout", {"--sql", sql, "--righe", "csv", "--formato", "json"},
              2, "^$", "--file-righe");
         riga("richiesta senza sql", {}, 2, "^$", "Statement SQL obbligatorio");
+        // IBM i: a statement that runs 10 s, ended by SQLCancel.
         riga("timeout",
              {"--sql",
-              "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
-              "WHERE i < 100000000) SELECT count(*) FROM r",
+              ibmi ? "SELECT N FROM QIWS.LENTA"
+                   : "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                     "WHERE i < 100000000) SELECT count(*) FROM r",
               "--timeout", "1", "--formato", "json"},
              5, "\"esito\":\"scaduta\"");
     }
+    // IBM i's own refusals: the profile, the governor's estimate against the
+    // command time-out, a system that never answers.
+    const auto ibmi = [](const char* caso, const char* sistema, QStringList argomenti, int codice,
+                         const char* out, const char* err) {
+        QTest::addRow("ibmi %s", caso)
+            << QStringLiteral("ibmi:") + QLatin1String(sistema) << argomenti << codice
+            << QString::fromUtf8(out) << QString::fromUtf8(err);
+    };
+    ibmi("server host non avviati", "ZELRIFIUTA", {"--sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1"}, 3,
+         "\\[SQLSTATE 08004\\] \\(10061\\) \\[IBM\\]\\[System i Access ODBC Driver\\]"
+         "Communication link failure\\. comm rc=10061 - CWBCO1049 - ",
+         "");
+    ibmi("stima oltre il limite", "ZELAS400",
+         {"--sql", "SELECT * FROM QIWS.STORICO", "--command-timeout", "5", "--formato", "json"}, 4,
+         "\"esito\":\"istruzione_fallita\"",
+         "SQL0666 - Estimated query processing time 100 exceeds "
+         "limit 5\\.");
+    ibmi("tempo di connessione", "ZELMUTO",
+         {"--sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1", "--connection-timeout", "1"}, 3,
+         "\\[SQLSTATE HYT00\\] \\(30189\\) .*Connection login timed out\\.", "");
     // The time-out strikes while connecting: the total written is the time
     // at the end (the time-out and the cancel's half second), not ~0.
     QTest::addRow("timeout in connessione")
@@ -156,7 +195,8 @@ void TestComando::uscite_data() {
                        QStringLiteral("--formato"), QStringLiteral("csv")}
         << 5 << QStringLiteral("\n1,,,,,[1-9][0-9]{3}\\.[0-9]{3},,scaduta\n$") << QString();
     QTest::addRow("senza password")
-        << QStringLiteral("sqlite") << QStringList{QStringLiteral("--sql"), sql} << -2
+        << QStringLiteral("sqlite")
+        << QStringList{QStringLiteral("--sql"), QStringLiteral("SELECT 1")} << -2
         << QStringLiteral("^$") << QStringLiteral("Password obbligatoria");
 }
 
@@ -197,7 +237,7 @@ void TestComando::segnale_data() {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<int>("segnale");
     QTest::addColumn<int>("codice");
-    for (const char* driver : {"sqlite", "postgres"}) {
+    for (const char* driver : {"sqlite", "postgres", "ibmi:ZELAS400"}) {
         QTest::addRow("%s SIGINT", driver) << QString::fromLatin1(driver) << SIGINT << 130;
         QTest::addRow("%s SIGTERM", driver) << QString::fromLatin1(driver) << SIGTERM << 143;
     }
@@ -214,8 +254,9 @@ void TestComando::segnale() {
     if (driver == u"postgres" && !d_.pg)
         QSKIP("Server PostgreSQL non disponibile.");
     const QString sql =
-        driver == u"postgres"
-            ? QStringLiteral("SELECT pg_sleep(30)")
+        driver == u"postgres" ? QStringLiteral("SELECT pg_sleep(30)")
+        : driver.startsWith(u"ibmi")
+            ? QStringLiteral("SELECT N FROM QIWS.LENTA")
             : QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i "
                              "+ 1 FROM r WHERE i < 300000000) SELECT count(*) FROM r");
     const Esito e = esegui(driver, {QStringLiteral("--sql"), sql}, true, 1500, segnale);

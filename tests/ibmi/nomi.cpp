@@ -79,6 +79,8 @@ std::optional<Guasto> Qualifica(const Dbc& c, std::string& sql) {
     bool elenco = false; // inside a FROM list, where a comma brings another table
     for (std::size_t i = 0; i < parole.size(); ++i) {
         const std::string p = testo(i);
+        if (attesa && (p == "IF" || p == "NOT" || p == "EXISTS"))
+            continue; // DROP TABLE IF EXISTS, CREATE TABLE IF NOT EXISTS
         if (attesa && parole[i].nome) {
             attesa = false;
             if (testo(i + 1) == ".")
