@@ -178,6 +178,12 @@ void TestComando::uscite_data() {
          "\\[SQLSTATE 08004\\] \\(10061\\) \\[IBM\\]\\[System i Access ODBC Driver\\]"
          "Communication link failure\\. comm rc=10061 - CWBCO1049 - ",
          "");
+    // The command, unlike the window, takes a user ID over 10 characters.
+    ibmi("utente non valido", "ZELAS400",
+         {"--sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1", "--utente", "UTENTELUNGO12"}, 3,
+         "\\[SQLSTATE 28000\\] \\(8015\\) .*comm rc=8015 - CWBSY1006 - User ID is invalid, "
+         "Password length = 7, Prompt Mode = Never",
+         "");
     ibmi("stima oltre il limite", "ZELAS400",
          {"--sql", "SELECT * FROM QIWS.STORICO", "--command-timeout", "5", "--formato", "json"}, 4,
          "\"esito\":\"istruzione_fallita\"",

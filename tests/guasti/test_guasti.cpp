@@ -273,16 +273,25 @@ void TestGuasti::istruzioniRifiutate_data() {
                                  QStringLiteral("SQL0206 - Column or global variable NESSUNA not "
                                                 "found."),
                                  true));
+    // A syntax error brings a second record from the host server.
+    const QString pws =
+        u'\n' + RecordIbmi("HY000", 69898,
+                           QStringLiteral("PWS0005 - Error occurred in the database host server "
+                                          "code."));
+    riga("sintassi", "ZELAS400", "SELEC * FROM QIWS.QCUSTCDT",
+         esecuzione +
+             RecordIbmi("42000", -104,
+                        QStringLiteral("SQL0104 - Token SELEC was not valid. Valid tokens: ( + - "
+                                       "? : <IDENTIFIER>."),
+                        true) +
+             pws);
     riga("punto e virgola finale", "ZELAS400", "SELECT * FROM QIWS.QCUSTCDT;",
          esecuzione +
              RecordIbmi("42000", -104,
                         QStringLiteral("SQL0104 - Token ; was not valid. Valid tokens: "
                                        "<END-OF-STATEMENT>."),
                         true) +
-             u'\n' +
-             RecordIbmi("HY000", 69898,
-                        QStringLiteral("PWS0005 - Error occurred in the database host server "
-                                       "code.")));
+             pws);
     // Under the default commit mode a change to a table not journaled.
     riga("tabella senza journal", "ZELAS400", "UPDATE QIWS.CONTA SET N = N + 1",
          esecuzione + RecordIbmi("55019", -7008,
