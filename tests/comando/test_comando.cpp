@@ -59,16 +59,24 @@ void TestComando::initTestCase() {
     zeltest::Esegui(d_.sqlite, tabella);
     if (d_.pg)
         zeltest::Esegui(d_.pg, tabella);
+    // The same rows on IBM i, in the sample library.
+    QStringList ibmi = tabella;
+    for (QString& sql : ibmi)
+        sql.replace(QStringLiteral("cli_prova"), QStringLiteral("QIWS.CLI_PROVA"));
+    zeltest::Esegui(zeltest::Connetti(zeltest::StringaIbmi()), ibmi);
 }
 
 Esito TestComando::esegui(const QString& driver, const QStringList& argomenti, bool password,
                           int segnaleDopoMs, int segnale, bool passwordErrata) {
     const bool pg = driver == u"postgres";
+    // "ibmi:SYSTEM": mode OLEDB on a system of the IBM i driver.
+    const bool ibmi = driver.startsWith(u"ibmi:");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZELBRONTICA_PASSWORD"));
     if (password)
         env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"),
                    pg && !passwordErrata ? qEnvironmentVariable("ZEL_PG_PASSWORD")
+                   : ibmi                ? QStringLiteral("zelpass")
                                          : QStringLiteral("x"));
     QProcess p;
     p.setProcessEnvironment(env);
@@ -79,11 +87,15 @@ Esito TestComando::esegui(const QString& driver, const QStringList& argomenti, b
                                       {"postgres", "ZELTEST_PG"},
                                       {"nessuna", "ZELTEST_NESSUNA"},
                                       {"senza driver", "ZELTEST_SENZA_DRIVER"}};
-    p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni"), QStringLiteral("--odbc"),
-                                   dsn.value(driver, QStringLiteral("ZELTEST_SQLITE")),
-                                   QStringLiteral("--utente"),
-                                   pg ? qEnvironmentVariable("ZEL_PG_USER") : QStringLiteral("u")} +
-                           argomenti);
+    const QStringList sorgente =
+        ibmi ? QStringList{QStringLiteral("--modo"),    QStringLiteral("OLEDB"),
+                           QStringLiteral("--sistema"), driver.mid(5),
+                           QStringLiteral("--utente"),  QStringLiteral("ZELTEST")}
+             : QStringList{QStringLiteral("--odbc"),
+                           dsn.value(driver, QStringLiteral("ZELTEST_SQLITE")),
+                           QStringLiteral("--utente"),
+                           pg ? qEnvironmentVariable("ZEL_PG_USER") : QStringLiteral("u")};
+    p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni")} + sorgente + argomenti);
     if (segnaleDopoMs > 0) {
         QTest::qWait(segnaleDopoMs);
         // Never kill(0): a command already ended has no pid, and 0 would
@@ -106,8 +118,10 @@ void TestComando::uscite_data() {
     QTest::addColumn<int>("codice");
     QTest::addColumn<QString>("out"); // a pattern stdout matches
     QTest::addColumn<QString>("err"); // a pattern stderr matches
-    const QString sql = QStringLiteral("SELECT n, t FROM cli_prova ORDER BY n");
-    for (const char* driver : {"sqlite", "postgres"}) {
+    for (const char* driver : {"sqlite", "postgres", "ibmi:ZELAS400"}) {
+        const bool ibmi = QLatin1String(driver).startsWith(u"ibmi");
+        const QString sql = ibmi ? QStringLiteral("SELECT N, T FROM QIWS.CLI_PROVA ORDER BY N")
+                                 : QStringLiteral("SELECT n, t FROM cli_prova ORDER BY n");
         const auto riga = [&](const char* caso, QStringList argomenti, int codice, const char* out,
                               const char* err = "") {
             QTest::addRow("%s %s", driver, caso)
@@ -117,8 +131,8 @@ void TestComando::uscite_data() {
         riga("testo", {"--sql", sql}, 0,
              "Elaborazione Completata \\(SQL=.*\\)\\nConnessione: [0-9.]+ ms\\nIstruzione: \\d+ "
              "ms\\nConteggio: \\d+ ms\\n"
-             "Caricamento: \\d+ ms\\nRighe: 3 .*\\nServer: (SQLite|PostgreSQL) [0-9.]+\\nDriver: "
-             "\\S+\\.so [0-9.]+\\n");
+             "Caricamento: \\d+ ms\\nRighe: 3 .*\\nServer: (SQLite|PostgreSQL|DB2/400 SQL) "
+             "[0-9.]+\\nDriver: \\S+\\.so [0-9.]+\\n");
         riga("csv due giri", {"--sql", sql, "--formato", "csv", "--ripeti", "2"}, 0,
              "^giro,connessione_ms,istruzione_ms,conteggio_ms,caricamento_ms,totale_ms,righe,"
              "esito,classe\\n1,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,3,completata,\\n2,.*,3,"
@@ -127,7 +141,9 @@ void TestComando::uscite_data() {
              {"--sql", sql, "--formato", "json", "--solo-conteggio", "--nome", "prova"}, 0,
              "^\\{\"caricamento\"|\"esecuzioni_per_giro\":1.*\"caricamento_ms\":null");
         riga("righe csv", {"--sql", sql, "--righe", "csv"}, 0,
-             "^n,t\\r\\n1,\"a,b\"\\r\\n2,\\r\\n3,\"\"\\r\\n$", "Righe: 3");
+             ibmi ? "^N,T\\r\\n1,\"a,b\"\\r\\n2,\\r\\n3,\"\"\\r\\n$"
+                  : "^n,t\\r\\n1,\"a,b\"\\r\\n2,\\r\\n3,\"\"\\r\\n$",
+             "Righe: 3");
         riga("istruzione fallita", {"--sql", "SELECT * FROM non_esiste"}, 4, "",
              "|Password=\\*\\*\\*");
         riga("istruzione fallita json", {"--sql", "SELECT * FROM non_esiste", "--formato", "json"},
@@ -136,11 +152,12 @@ void TestComando::uscite_data() {
                  ? "\"classe\":null,.*\"esito\":\"istruzione_fallita\".*\"server\":\\{\"dbms\":"
                    "\"SQLite\""
                  : "\"classe\":\"oggetto_non_trovato\",.*\"esito\":\"istruzione_fallita\".*"
-                   "\"server\":\\{\"dbms\":\"PostgreSQL\",.*\"utente\":\"zeltest\"",
+                   "\"server\":\\{\"dbms\":\"(PostgreSQL|DB2/400 SQL)\",.*\"utente\":\"(zeltest|"
+                   "ZELTEST)\"",
              "");
         riga("controllo ok", {"--sql", sql, "--controllo", "--critico-righe", "3:"}, 0,
              "^ZELBRONTICA OK - .*\\| 'connessione'=[0-9.]+s;;;0 .*'righe'=3;;3:;0\\nServer: "
-             "\\S+ [0-9.]+\\nDriver: ");
+             ".+ [0-9.]+\\nDriver: ");
         riga("controllo critico", {"--sql", sql, "--controllo", "-c", "@0:"}, 2,
              "^ZELBRONTICA CRITICAL.*'totale'=[0-9.]+s;;@0:;0");
         riga("controllo fallita", {"--sql", "SELECT * FROM non_esiste", "--controllo"}, 2,
@@ -151,13 +168,41 @@ void TestComando::uscite_data() {
         riga("formato con righe su stdout", {"--sql", sql, "--righe", "csv", "--formato", "json"},
              2, "^$", "--file-righe");
         riga("richiesta senza sql", {}, 2, "^$", "Statement SQL obbligatorio");
+        // IBM i: a statement that runs 10 s, ended by SQLCancel.
         riga("timeout",
              {"--sql",
-              "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
-              "WHERE i < 100000000) SELECT count(*) FROM r",
+              ibmi ? "SELECT N FROM QIWS.LENTA"
+                   : "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                     "WHERE i < 100000000) SELECT count(*) FROM r",
               "--timeout", "1", "--formato", "json"},
              5, "\"esito\":\"scaduta\"");
     }
+    // IBM i's own refusals: the profile, the governor's estimate against the
+    // command time-out, a system that never answers.
+    const auto ibmi = [](const char* caso, const char* sistema, QStringList argomenti, int codice,
+                         const char* out, const char* err) {
+        QTest::addRow("ibmi %s", caso)
+            << QStringLiteral("ibmi:") + QLatin1String(sistema) << argomenti << codice
+            << QString::fromUtf8(out) << QString::fromUtf8(err);
+    };
+    ibmi("server host non avviati", "ZELRIFIUTA", {"--sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1"}, 3,
+         "\\[SQLSTATE 08004\\] \\(10061\\) \\[IBM\\]\\[System i Access ODBC Driver\\]"
+         "Communication link failure\\. comm rc=10061 - CWBCO1049 - ",
+         "");
+    // The command, unlike the window, takes a user ID over 10 characters.
+    ibmi("utente non valido", "ZELAS400",
+         {"--sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1", "--utente", "UTENTELUNGO12"}, 7,
+         "\\[SQLSTATE 28000\\] \\(8015\\) .*comm rc=8015 - CWBSY1006 - User ID is invalid, "
+         "Password length = 7, Prompt Mode = Never",
+         "");
+    ibmi("stima oltre il limite", "ZELAS400",
+         {"--sql", "SELECT * FROM QIWS.STORICO", "--command-timeout", "5", "--formato", "json"}, 8,
+         "\"classe\":\"stima_oltre_il_limite\",.*\"esito\":\"istruzione_fallita\"",
+         "SQL0666 - Estimated query processing time 100 exceeds "
+         "limit 5\\.");
+    ibmi("tempo di connessione", "ZELMUTO",
+         {"--sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1", "--connection-timeout", "1"}, 3,
+         "\\[SQLSTATE HYT00\\] \\(30189\\) .*Connection login timed out\\.", "");
     // The time-out strikes while connecting: the total written is the time
     // at the end (the time-out and the cancel's half second), not ~0.
     QTest::addRow("timeout in connessione")
@@ -187,7 +232,8 @@ void TestComando::uscite_data() {
            {"--sql", "SELECT pg_sleep(5)", "--command-timeout", "1", "--controllo"}, 2,
            "^ZELBRONTICA CRITICAL - L'istruzione ha superato il tempo massimo di 1 secondo");
     QTest::addRow("senza password")
-        << QStringLiteral("sqlite") << QStringList{QStringLiteral("--sql"), sql} << -2
+        << QStringLiteral("sqlite")
+        << QStringList{QStringLiteral("--sql"), QStringLiteral("SELECT 1")} << -2
         << QStringLiteral("^$") << QStringLiteral("Password obbligatoria");
 }
 
@@ -229,7 +275,7 @@ void TestComando::segnale_data() {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<int>("segnale");
     QTest::addColumn<int>("codice");
-    for (const char* driver : {"sqlite", "postgres"}) {
+    for (const char* driver : {"sqlite", "postgres", "ibmi:ZELAS400"}) {
         QTest::addRow("%s SIGINT", driver) << QString::fromLatin1(driver) << SIGINT << 130;
         QTest::addRow("%s SIGTERM", driver) << QString::fromLatin1(driver) << SIGTERM << 143;
     }
@@ -246,8 +292,9 @@ void TestComando::segnale() {
     if (driver == u"postgres" && !d_.pg)
         QSKIP("Server PostgreSQL non disponibile.");
     const QString sql =
-        driver == u"postgres"
-            ? QStringLiteral("SELECT pg_sleep(30)")
+        driver == u"postgres" ? QStringLiteral("SELECT pg_sleep(30)")
+        : driver.startsWith(u"ibmi")
+            ? QStringLiteral("SELECT N FROM QIWS.LENTA")
             : QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i "
                              "+ 1 FROM r WHERE i < 300000000) SELECT count(*) FROM r");
     const Esito e = esegui(driver, {QStringLiteral("--sql"), sql}, true, 1500, segnale);

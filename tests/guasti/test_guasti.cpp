@@ -31,6 +31,41 @@ QString Connessione(const QString& dsn = DsnPg, const QString& utente = UtentePg
     return QStringLiteral("DSN=%1;;User ID=%2;;Password=%3").arg(dsn, utente, password);
 }
 
+// ...in mode OLEDB, on a system of the IBM i driver.
+QString ConnessioneIbmi(const QString& sistema, const QString& utente = QStringLiteral("ZELTEST"),
+                        const QString& password = QStringLiteral("zelpass")) {
+    return QStringLiteral("Provider=IBMDA400.DataSource.1;Password=%3;Persist Security Info=True;"
+                          "User ID=%2;Data Source=%1")
+        .arg(sistema, utente, password);
+}
+
+// A diagnostic record of the IBM i driver as the message shows it; `db2`
+// for the database's own.
+QString RecordIbmi(const char* stato, int nativo, const QString& testo, bool db2 = false) {
+    return QStringLiteral("[SQLSTATE %1] (%2) [IBM][System i Access ODBC Driver]%3%4")
+        .arg(QLatin1String(stato))
+        .arg(nativo)
+        .arg(db2 ? QStringLiteral("[DB2 for i5/OS]") : QString(), testo);
+}
+
+// A communication or sign-on record: "comm rc" is the native code.
+QString ComunicazioneIbmi(const char* stato, int rc, const QString& resto) {
+    return RecordIbmi(
+        stato, rc,
+        QStringLiteral("Communication link failure. comm rc=%1 - %2").arg(rc).arg(resto));
+}
+
+// The row's inputs: OLEDB on `sistema`, PostgreSQL when it is empty. Returns
+// the connection string a failure message shows.
+QString InserisciRiga(Guida& g, const QString& sistema, const QString& sql) {
+    if (sistema.isEmpty()) {
+        InserisciPg(g, sql);
+        return Connessione();
+    }
+    InserisciIbmi(g, sistema, sql);
+    return ConnessioneIbmi(sistema);
+}
+
 // A short run on the real server that must succeed.
 void ControllaRipresa(Guida& g) {
     InserisciPg(g, QStringLiteral("SELECT 7 AS sette"));
@@ -84,6 +119,8 @@ class TestGuasti : public QObject {
     void serverFermato();
     void tempoIstruzione_data();
     void tempoIstruzione();
+    void istruzioniRifiutate_data();
+    void istruzioniRifiutate();
     void milleCampi();
     void oltre32767Campi();
     void istruzioneDiUnMegabyte_data();
@@ -156,39 +193,146 @@ void TestGuasti::serverFermato() {
 }
 
 void TestGuasti::tempoIstruzione_data() {
+    QTest::addColumn<QString>("sistema"); // OLEDB on this IBM i system; PostgreSQL when empty
+    QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("secondi");
-    QTest::addColumn<QString>("durata");
-    QTest::newRow("1") << 1 << QStringLiteral("1 secondo");
-    QTest::newRow("2") << 2 << QStringLiteral("2 secondi");
+    QTest::addColumn<QString>("errore");
+    QTest::addColumn<int>("minimoMs"); // the message no sooner than this
+    const QString pg =
+        QStringLiteral("L'istruzione ha superato il tempo massimo di %1: aumentarlo, o "
+                       "rendere l'istruzione più rapida.\n"
+                       "[SQLSTATE 57014] (1) ERROR: canceling statement due to "
+                       "statement timeout;\nError while executing the query");
+    QTest::newRow("1") << QString() << QStringLiteral("SELECT pg_sleep(10)") << 1
+                       << pg.arg(QStringLiteral("1 secondo")) << 1000;
+    QTest::newRow("2") << QString() << QStringLiteral("SELECT pg_sleep(10)") << 2
+                       << pg.arg(QStringLiteral("2 secondi")) << 2000;
+    // IBM i compares the limit with the optimizer's estimate (100 s here):
+    // the statement is refused before it starts.
+    QTest::newRow("ibmi stima oltre il limite")
+        << QStringLiteral("ZELAS400") << QStringLiteral("SELECT * FROM QIWS.STORICO") << 30
+        << QStringLiteral("Il sistema non ha eseguito l'istruzione: la stima del suo tempo "
+                          "supera il limite fissato dal tempo massimo dell'istruzione (30 "
+                          "secondi), che va aumentato o messo a 0.\n") +
+               RecordIbmi("HY000", -666,
+                          QStringLiteral("SQL0666 - Estimated query processing time 100 exceeds "
+                                         "limit 30."),
+                          true)
+        << 0;
 }
 
 void TestGuasti::tempoIstruzione() {
+    QFETCH(QString, sistema);
+    QFETCH(QString, sql);
     QFETCH(int, secondi);
-    QFETCH(QString, durata);
+    QFETCH(QString, errore);
+    QFETCH(int, minimoMs);
     FinestraProva p;
     Guida& g = p.apri();
-    const QString sql = QStringLiteral("SELECT pg_sleep(10)");
-    InserisciPg(g, sql);
+    const QString connessione = InserisciRiga(g, sistema, sql);
     // Typed: the list only offers 30 to 120.
     g.cmbCommandTimeout.setText(QString::number(secondi));
+    const int esecuzioni = zeltest::EsecuzioniIbmi();
     Messaggi messaggi;
     QElapsedTimer t;
     t.start();
     Elabora(g);
     const qint64 ms = t.elapsed();
     qInfo("tempo massimo dell'istruzione %d s: messaggio dopo %lld ms", secondi, ms);
-    CONTROLLA(ControllaFallimento(
-        g, messaggi,
-        TestoErrore(Connessione(), sql,
-                    QStringLiteral("L'istruzione ha superato il tempo massimo di %1: "
-                                   "aumentarlo, o rendere l'istruzione più rapida.\n"
-                                   "[SQLSTATE 57014] (1) ERROR: canceling statement due to "
-                                   "statement timeout;\nError while executing the query")
-                        .arg(durata))));
+    CONTROLLA(ControllaFallimento(g, messaggi, TestoErrore(connessione, sql, errore)));
     // The statement sleeps 10 s: ending before that is the time-out's doing.
-    QVERIFY(ms >= secondi * 1000 && ms < secondi * 1000 + 6000);
+    QVERIFY(ms >= minimoMs && ms < minimoMs + 6000);
+    // A statement the governor refused never ran.
+    QCOMPARE(zeltest::EsecuzioniIbmi(), esecuzioni);
 
     // The same window, the same time-out: a quick statement goes through.
+    CONTROLLA(ControllaRipresa(g));
+}
+
+void TestGuasti::istruzioniRifiutate_data() {
+    QTest::addColumn<QString>("sistema"); // OLEDB on this IBM i system; PostgreSQL when empty
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("errore");
+    const QString oggetto = QStringLiteral(
+        "Oggetto non trovato: controllare nome e libreria; un nome senza libreria si cerca nella "
+        "libreria predefinita (DBQ) con la denominazione SQL (NAM=0), nell'elenco delle librerie "
+        "con quella di sistema (NAM=1).\n");
+    const QString sintassi = QStringLiteral(
+        "L'istruzione ha un errore di sintassi: va corretta dove indica il driver.\n");
+    QTest::newRow("tabella inesistente")
+        << QString() << QStringLiteral("SELECT * FROM zel_nessuna")
+        << QStringLiteral("Tabella, vista o colonna non trovata: controllare il nome e lo "
+                          "schema.\n") +
+               QStringLiteral("[SQLSTATE 42P01] (1) ERROR: relation \"zel_nessuna\" does "
+                              "not exist;\nError while executing the query");
+    const auto riga = [&](const char* caso, const char* sistema, const char* sql,
+                          const QString& errore) {
+        QTest::addRow("ibmi %s", caso)
+            << QString::fromLatin1(sistema) << QString::fromUtf8(sql) << errore;
+    };
+    // SQL naming: an unqualified name is in the schema of the user profile.
+    riga("nome senza libreria", "ZELAS400", "SELECT * FROM QCUSTCDT",
+         oggetto + RecordIbmi("42S02", -204,
+                              QStringLiteral("SQL0204 - QCUSTCDT in ZELTEST type *FILE not "
+                                             "found."),
+                              true));
+    riga("in italiano", "ZELAS400IT", "SELECT * FROM QCUSTCDT",
+         oggetto + QStringLiteral("[SQLSTATE 42S02] (-204) [IBM][Driver ODBC di System i "
+                                  "Access][DB2 per i5/OS]SQL0204 - QCUSTCDT in ZELTEST di tipo "
+                                  "*FILE non trovato."));
+    riga("colonna sconosciuta", "ZELAS400", "SELECT NESSUNA FROM QIWS.QCUSTCDT",
+         oggetto + RecordIbmi("42S22", -206,
+                              QStringLiteral("SQL0206 - Column or global variable NESSUNA not "
+                                             "found."),
+                              true));
+    // A syntax error brings a second record from the host server.
+    const QString pws =
+        u'\n' + RecordIbmi("HY000", 69898,
+                           QStringLiteral("PWS0005 - Error occurred in the database host server "
+                                          "code."));
+    riga("sintassi", "ZELAS400", "SELEC * FROM QIWS.QCUSTCDT",
+         sintassi +
+             RecordIbmi("42000", -104,
+                        QStringLiteral("SQL0104 - Token SELEC was not valid. Valid tokens: ( + - "
+                                       "? : <IDENTIFIER>."),
+                        true) +
+             pws);
+    riga("punto e virgola finale", "ZELAS400", "SELECT * FROM QIWS.QCUSTCDT;",
+         QStringLiteral("Il driver IBM i non accetta il «;» alla fine dell'istruzione: va "
+                        "tolto.\n") +
+             RecordIbmi("42000", -104,
+                        QStringLiteral("SQL0104 - Token ; was not valid. Valid tokens: "
+                                       "<END-OF-STATEMENT>."),
+                        true) +
+             pws);
+    // Under the default commit mode a change to a table not journaled.
+    riga("tabella senza journal", "ZELAS400", "UPDATE QIWS.CONTA SET N = N + 1",
+         QStringLiteral("La tabella non è registrata in un giornale e l'istruzione chiede il "
+                        "controllo del commit: impostare CommitMode=0 (CMT=0) nella sorgente "
+                        "dati, o registrare la tabella (STRJRNPF).\n") +
+             RecordIbmi("55019", -7008,
+                        QStringLiteral("SQL7008 - CONTA in QIWS not valid for operation."), true));
+    // The link drops after 1500 rows have been read.
+    riga("collegamento caduto", "ZELCADE", "SELECT N, T FROM QIWS.GRANDE",
+         QStringLiteral("La connessione si è interrotta: il server l'ha chiusa o la rete è "
+                        "caduta; riprovare e, se si ripete, controllare il server.\n") +
+             ComunicazioneIbmi("08S01", 10054,
+                               "CWBCO1047 - The IBM i server application  disconnected the "
+                               "connection"));
+}
+
+// A statement the data source refuses, or that fails under way: the message
+// has the driver's records whole, and the next run works.
+void TestGuasti::istruzioniRifiutate() {
+    QFETCH(QString, sistema);
+    QFETCH(QString, sql);
+    QFETCH(QString, errore);
+    FinestraProva p;
+    Guida& g = p.apri();
+    const QString connessione = InserisciRiga(g, sistema, sql);
+    Messaggi messaggi;
+    Elabora(g);
+    CONTROLLA(ControllaFallimento(g, messaggi, TestoErrore(connessione, sql, errore)));
     CONTROLLA(ControllaRipresa(g));
 }
 
@@ -367,9 +511,11 @@ void TestGuasti::pianiUnicode() {
 }
 
 void TestGuasti::accessiRifiutati_data() {
+    QTest::addColumn<QString>("sistema"); // OLEDB on this IBM i system; ODBC on `dsn` when empty
     QTest::addColumn<QString>("dsn");
     QTest::addColumn<QString>("utente");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("attesa"); // the connection time-out
     QTest::addColumn<QString>("errore");
     const QString rifiuto = QStringLiteral("Il server non ha accettato la connessione: "
                                            "controllare nome del server, porta, utente e "
@@ -378,41 +524,131 @@ void TestGuasti::accessiRifiutati_data() {
                                            "\"127.0.0.1\", port %1 failed: FATAL:  ")
                                 .arg(qEnvironmentVariable("ZEL_PG_PORT"));
     QTest::newRow("password errata")
-        << DsnPg << UtentePg() << QStringLiteral("SBAGLIATA")
+        << QString() << DsnPg << UtentePg() << QStringLiteral("SBAGLIATA") << 15
         << rifiuto +
                QStringLiteral("password authentication failed for user \"%1\"").arg(UtentePg());
     // A role that exists, with its own password, but may not log in.
     QTest::newRow("utente bloccato")
-        << DsnPg << QStringLiteral("zelblocco") << QStringLiteral("zelblocco")
+        << QString() << DsnPg << QStringLiteral("zelblocco") << QStringLiteral("zelblocco") << 15
         << rifiuto + QStringLiteral("role \"zelblocco\" is not permitted to log in");
     const QString libreria = zeltest::PreparaOdbc() + QStringLiteral("/libzelmancante.so");
     QTest::newRow("driver mancante")
-        << QStringLiteral("ZELTEST_SENZA_DRIVER") << UtentePg() << PasswordPg()
+        << QString() << QStringLiteral("ZELTEST_SENZA_DRIVER") << UtentePg() << PasswordPg() << 15
         << QStringLiteral("Il driver ODBC '%1' non è installato su questo computer: va "
                           "installato e registrato in odbcinst.ini (i driver installati sono "
                           "elencati da «odbcinst -q -d»).\n"
                           "[SQLSTATE 01000] (0) [unixODBC][Driver Manager]Can't open lib '%1' : "
                           "file not found")
                .arg(libreria);
+
+    // IBM i: the host servers, then the profile, each refusal with the
+    // driver's record whole.
+    // What a look at the host's ports finds for a name that resolves to
+    // nothing (the stand-in's systems are known to it alone).
+    const auto nessunIndirizzo = [](const char* sistema) {
+        return QStringLiteral("\nIl nome %1 non corrisponde a nessun indirizzo: nessuna porta "
+                              "provata.")
+            .arg(QLatin1String(sistema));
+    };
+    const auto riga = [&](const char* caso, const char* sistema, const char* utente,
+                          const char* password, int attesa, const QString& errore) {
+        QTest::addRow("ibmi %s", caso)
+            << QString::fromLatin1(sistema) << QString() << QString::fromLatin1(utente)
+            << QString::fromLatin1(password) << attesa << errore;
+    };
+    const QString coda = QStringLiteral(
+        ", Password length = %1, Prompt Mode = Never, System IP Address = 127.0.0.1");
+    riga("nome non risolto", "ZELNONRISOLTO", "ZELTEST", "zelpass", 15,
+         QStringLiteral("Il nome del sistema ZELNONRISOLTO non corrisponde a nessun indirizzo: "
+                        "controllare il nome, il DNS o /etc/hosts.\n") +
+             ComunicazioneIbmi("08S01", 11001, "CWBCO1004 - Remote address could not be resolved") +
+             nessunIndirizzo("ZELNONRISOLTO"));
+    riga("server host non avviati", "ZELRIFIUTA", "ZELTEST", "zelpass", 15,
+         QStringLiteral("Il sistema ZELRIFIUTA rifiuta la connessione ai server host: vanno "
+                        "avviati (STRHOSTSVR *ALL) e le porte 449, 8471 e 8476 (9471 e 9476 con "
+                        "TLS) devono essere aperte.\n") +
+             ComunicazioneIbmi("08004", 10061,
+                               "CWBCO1049 - The IBM i server application is not started, or "
+                               "the connection was blocked by a firewall") +
+             nessunIndirizzo("ZELRIFIUTA"));
+    riga("firewall", "ZELBLOCCATO", "ZELTEST", "zelpass", 15,
+         QStringLiteral("Il sistema ZELBLOCCATO non risponde: un firewall blocca le porte 449, "
+                        "8471 e 8476 (9471 e 9476 con TLS) o la rete non arriva fin lì.\n") +
+             ComunicazioneIbmi("08S01", 10060,
+                               "CWBCO1048 - A firewall blockage or time-out occurred trying "
+                               "to connect to the IBM i") +
+             nessunIndirizzo("ZELBLOCCATO"));
+    riga("tempo di connessione", "ZELMUTO", "ZELTEST", "zelpass", 1,
+         QStringLiteral("Nessuna risposta dal server entro 1 secondo: controllare che sia acceso "
+                        "e raggiungibile, o aumentare il tempo massimo di connessione.\n") +
+             RecordIbmi("HYT00", 30189, QStringLiteral("Connection login timed out.")) +
+             nessunIndirizzo("ZELMUTO"));
+    riga("password errata", "ZELAS400", "zeltest", "Sbagliata", 15,
+         QStringLiteral("La password non è corretta: controllarla, perché dopo troppi tentativi "
+                        "sbagliati il profilo viene disabilitato.\n") +
+             ComunicazioneIbmi("28000", 8002,
+                               "CWBSY0002 - Password for user ZELTEST on system ZELAS400 is "
+                               "not correct" +
+                                   coda.arg(9)));
+    riga("password scaduta", "ZELAS400", "SCADUTO", "zelpass", 15,
+         QStringLiteral("La password dell'utente è scaduta: va cambiata (per esempio con CHGPWD "
+                        "da un terminale 5250) prima di collegarsi.\n") +
+             ComunicazioneIbmi("28000", 8003,
+                               "CWBSY0003 - Password for user SCADUTO on system ZELAS400 has "
+                               "expired" +
+                                   coda.arg(7)));
+    riga("utente disabilitato", "ZELAS400", "FERMO", "zelpass", 15,
+         QStringLiteral("Il profilo dell'utente è disabilitato: un amministratore deve "
+                        "riattivarlo (CHGUSRPRF STATUS(*ENABLED)).\n") +
+             ComunicazioneIbmi("28000", 8011,
+                               "CWBSY0011 - User ID FERMO on system ZELAS400 is disabled" +
+                                   coda.arg(7)));
+    riga("utente sconosciuto", "ZELAS400", "NESSUNO", "zelpass", 15,
+         QStringLiteral("L'utente non esiste sul sistema: controllarne il nome.\n") +
+             ComunicazioneIbmi("28000", 8001,
+                               "CWBSY0001 - User ID NESSUNO does not exist on system ZELAS400" +
+                                   coda.arg(7)));
+    // The job's language is Italian: so are the texts and the brackets.
+    riga("in italiano", "ZELAS400IT", "ZELTEST", "sbagliata", 15,
+         QStringLiteral("La password non è corretta: controllarla, perché dopo troppi tentativi "
+                        "sbagliati il profilo viene disabilitato.\n") +
+             QStringLiteral("[SQLSTATE 28000] (8002) [IBM][Driver ODBC di System i Access]"
+                            "Errore di collegamento di comunicazione. comm rc=8002 - CWBSY0002 - "
+                            "La password per l'utente ZELTEST sul sistema ZELAS400IT non è "
+                            "corretta, Lunghezza password = 9, Modalità richiesta = Mai, "
+                            "Indirizzo IP del sistema = 127.0.0.1"));
 }
 
 void TestGuasti::accessiRifiutati() {
+    QFETCH(QString, sistema);
     QFETCH(QString, dsn);
     QFETCH(QString, utente);
     QFETCH(QString, password);
+    QFETCH(int, attesa);
     QFETCH(QString, errore);
     FinestraProva p;
     Guida& g = p.apri();
     const QString sql = QStringLiteral("SELECT 1");
-    InserisciPg(g, sql, dsn, utente, password);
+    if (sistema.isEmpty())
+        InserisciPg(g, sql, dsn, utente, password);
+    else
+        InserisciIbmi(g, sistema, sql, utente, password);
+    g.cmbConnectionTimeout.setText(QString::number(attesa));
     Messaggi messaggi;
+    QElapsedTimer t;
+    t.start();
     Elabora(g);
-    CONTROLLA(ControllaFallimento(g, messaggi,
-                                  TestoErrore(Connessione(dsn, utente, password), sql, errore)));
+    const QString connessione = sistema.isEmpty() ? Connessione(dsn, utente, password)
+                                                  : ConnessioneIbmi(sistema, utente, password);
+    CONTROLLA(ControllaFallimento(g, messaggi, TestoErrore(connessione, sql, errore)));
+    // A system that never answers is given up at the time-out.
+    QVERIFY(t.elapsed() < attesa * 1000 + 5000);
+    g.cmbConnectionTimeout.setText(QStringLiteral("15"));
     CONTROLLA(ControllaRipresa(g));
 }
 
 void TestGuasti::chiusura_data() {
+    QTest::addColumn<QString>("sistema"); // OLEDB on this IBM i system; ODBC on `dsn` when empty
     QTest::addColumn<QString>("dsn");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("fase");
@@ -422,20 +658,32 @@ void TestGuasti::chiusura_data() {
                                          "generate_series(1, 300000) AS n");
     // No driver call can be interrupted while it connects: the close waits
     // for the connection time-out (15 s).
-    QTest::newRow("connessione") << DsnMuto << QStringLiteral("SELECT 1")
+    QTest::newRow("connessione") << QString() << DsnMuto << QStringLiteral("SELECT 1")
                                  << QStringLiteral("Apertura Connessione") << 300 << 17000;
-    QTest::newRow("esecuzione") << DsnPg << QStringLiteral("SELECT pg_sleep(30)")
+    QTest::newRow("esecuzione") << QString() << DsnPg << QStringLiteral("SELECT pg_sleep(30)")
                                 << QStringLiteral("Apertura File") << 500 << 2000;
     // Listing the fields takes less than a yield of the window: the phase is
     // told by the fields counted and not all listed (an empty `fase`).
-    QTest::newRow("campi") << DsnPg << MoltiCampi(1600) << QString() << 0 << 2000;
-    QTest::newRow("conteggio") << DsnPg << molte << QStringLiteral("Conteggio Records ") << 0
-                               << 2000;
-    QTest::newRow("caricamento") << DsnPg << molte << QStringLiteral("Caricamento Record ") << 0
-                                 << 2000;
+    QTest::newRow("campi") << QString() << DsnPg << MoltiCampi(1600) << QString() << 0 << 2000;
+    QTest::newRow("conteggio") << QString() << DsnPg << molte
+                               << QStringLiteral("Conteggio Records ") << 0 << 2000;
+    QTest::newRow("caricamento") << QString() << DsnPg << molte
+                                 << QStringLiteral("Caricamento Record ") << 0 << 2000;
+    // IBM i: SQLCancel from the window's thread ends a statement that runs
+    // for 10 s on QIWS.LENTA.
+    const QString sistema = QStringLiteral("ZELAS400");
+    const QString grande = QStringLiteral("SELECT N, T FROM QIWS.GRANDE");
+    QTest::newRow("ibmi esecuzione")
+        << sistema << QString() << QStringLiteral("SELECT N FROM QIWS.LENTA")
+        << QStringLiteral("Apertura File") << 500 << 2000;
+    QTest::newRow("ibmi conteggio")
+        << sistema << QString() << grande << QStringLiteral("Conteggio Records ") << 0 << 2000;
+    QTest::newRow("ibmi caricamento")
+        << sistema << QString() << grande << QStringLiteral("Caricamento Record ") << 0 << 2000;
 }
 
 void TestGuasti::chiusura() {
+    QFETCH(QString, sistema);
     QFETCH(QString, dsn);
     QFETCH(QString, sql);
     QFETCH(QString, fase);
@@ -443,7 +691,10 @@ void TestGuasti::chiusura() {
     QFETCH(int, attesaMassima);
     FinestraProva p;
     Guida& g = p.apri();
-    InserisciPg(g, sql, dsn);
+    if (sistema.isEmpty())
+        InserisciPg(g, sql, dsn);
+    else
+        InserisciIbmi(g, sistema, sql);
     QElapsedTimer dallaChiusura;
     QString statoAllaChiusura;
     const bool esecuzione = QTest::currentDataTag() == QLatin1String("esecuzione");

@@ -128,7 +128,7 @@ std::optional<Guasto> Accedi(const Dbc& c) {
         return rifiuto(8011, "CWBSY0011",
                        it ? "L'ID utente " + u + " sul sistema " + s + " è disabilitato"
                           : "User ID " + u + " on system " + s + " is disabled");
-    if (p->second.password != c.opzioni.password)
+    if (Maiuscolo(p->second.password) != Maiuscolo(c.opzioni.password))
         return rifiuto(8002, "CWBSY0002",
                        it ? "La password per l'utente " + u + " sul sistema " + s +
                                 " non è corretta"

@@ -40,6 +40,7 @@
 //   26 and 6 digits; TRANSLATE=1 reports CCSID 65535 columns as SQL_CHAR /
 //   SQL_VARCHAR text; an expression without a declared type is INTEGER,
 //   DOUBLE or VARCHAR(32739) from its first value;
+// - passwords compare without case, as at password level 0 or 1;
 // - QUERYTIMEOUT=0 refuses a non-zero SQL_ATTR_QUERY_TIMEOUT with HYC00;
 // - with no login time-out a silent system fails after 60 s as a firewall.
 #include <sql.h>

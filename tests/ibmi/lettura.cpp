@@ -128,7 +128,7 @@ SQLRETURN Scorri(Stmt& s) {
     while (s.blocco.size() < std::max<SQLULEN>(s.righePerBlocco, 1) && s.prossima &&
            rc == SQL_SUCCESS) {
         s.blocco.push_back(std::move(*s.prossima));
-        rc = Avanza(s);
+        rc = s.annullata ? Errore(s.diag, Interrotta(s.dbc->testi)) : Avanza(s);
     }
     Sorveglia(s, false);
     s.inCorso = false;

@@ -7,6 +7,7 @@
 #include "ibmi/driver.h"
 
 #include <cctype>
+#include <set>
 
 namespace ibmi {
 
@@ -74,11 +75,22 @@ std::optional<Guasto> Qualifica(const Dbc& c, std::string& sql) {
                    ? Maiuscolo(sql.substr(parole[i].inizio, parole[i].fine - parole[i].inizio))
                    : std::string();
     };
+    // Common table expressions' names ("WITH X AS (", ", Y AS ("): never a
+    // library's tables.
+    std::set<std::string> comuni;
+    for (std::size_t i = 1; i + 2 < parole.size(); ++i) {
+        const std::string prima = testo(i - 1);
+        if ((prima == "WITH" || prima == ",") && parole[i].nome && testo(i + 1) == "AS" &&
+            testo(i + 2) == "(")
+            comuni.insert(testo(i));
+    }
     std::vector<std::pair<std::size_t, std::string>> modifiche; // position -> text to put there
     bool attesa = false;                                        // the next name is a table's
     bool elenco = false; // inside a FROM list, where a comma brings another table
     for (std::size_t i = 0; i < parole.size(); ++i) {
         const std::string p = testo(i);
+        if (attesa && (p == "IF" || p == "NOT" || p == "EXISTS"))
+            continue; // DROP TABLE IF EXISTS, CREATE TABLE IF NOT EXISTS
         if (attesa && parole[i].nome) {
             attesa = false;
             if (testo(i + 1) == ".")
@@ -87,6 +99,8 @@ std::optional<Guasto> Qualifica(const Dbc& c, std::string& sql) {
                 modifiche.emplace_back(parole[i + 1].inizio, ".");
                 continue;
             }
+            if (comuni.contains(p))
+                continue;
             std::string tabella = p;
             if (tabella.front() == '"')
                 tabella = tabella.substr(1, tabella.size() - 2);

@@ -66,6 +66,11 @@ INSERT INTO TIPI VALUES
 CREATE TABLE CONTA (N INTEGER NOT NULL);
 INSERT INTO CONTA VALUES (0);
 
+-- A history file the optimizer expects to read for long (the systems file
+-- gives its estimate).
+CREATE TABLE STORICO (ANNO NUMERIC(4,0) NOT NULL, IMPORTO DECIMAL(11,2) NOT NULL);
+INSERT INTO STORICO VALUES (2023, 1200.00), (2024, 3400.50);
+
 -- A table whose statements run long (the systems file says how long).
 CREATE TABLE LENTA (N INTEGER NOT NULL);
 INSERT INTO LENTA VALUES (1);

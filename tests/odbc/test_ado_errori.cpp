@@ -340,7 +340,7 @@ class TestAdoErrori : public QObject {
                  "L'istruzione ha un errore di sintassi");
             riga("punto e virgola", "ZELTEST", "SELECT * FROM QIWS.QCUSTCDT;",
                  "punto_e_virgola_finale", "Il driver IBM i non accetta il «;»");
-            riga("stima", "ZELTEST", "SELECT * FROM QIWS.GRANDE", "stima_oltre_il_limite",
+            riga("stima", "ZELTEST", "SELECT * FROM QIWS.STORICO", "stima_oltre_il_limite",
                  "Il sistema non ha eseguito l'istruzione: la stima del suo tempo supera il limite "
                  "fissato dal tempo massimo dell'istruzione (30 secondi)");
             riga("senza giornale", "ZELTEST", "INSERT INTO QIWS.CONTA VALUES (1)",

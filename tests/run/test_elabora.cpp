@@ -67,7 +67,10 @@ class TestElabora : public QObject {
     void conRighe();
     void elencoNascosto();
     void elencoDellaCorsaPrecedente();
+    void arresto_data();
     void arresto();
+    void ibmi_data();
+    void ibmi();
     void arrestoPrimaDelConteggio();
     void paginazioneDuranteLaCorsa();
     void campiObbligatori();
@@ -203,16 +206,31 @@ void TestElabora::elencoDellaCorsaPrecedente() {
     QCOMPARE(Righe(g.lstCAMPI), QStringList({"t = riga 2"}));
 }
 
+void TestElabora::arresto_data() {
+    QTest::addColumn<QString>("sistema"); // OLEDB when not empty
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("totale");
+    QTest::newRow("sqlite") << QString() << QStringLiteral("SELECT n, t FROM grande") << 300000;
+    QTest::newRow("ibmi") << QStringLiteral("ZELAS400")
+                          << QStringLiteral("SELECT N, T FROM QIWS.GRANDE") << 200000;
+}
+
 void TestElabora::arresto() {
+    QFETCH(QString, sistema);
+    QFETCH(QString, sql);
+    QFETCH(int, totale);
     FinestraProva p;
     Guida& g = p.apri();
-    Inserisci(g, Dsn, QStringLiteral("SELECT n, t FROM grande"));
+    if (sistema.isEmpty())
+        Inserisci(g, Dsn, sql);
+    else
+        InserisciIbmi(g, sistema, sql);
 
     // "arresta" pressed while the rows are counted.
     AllaFase(g, QStringLiteral("Conteggio Records "), [&g] { ClickVero(g.cmdSTOP.widget()); });
     Elabora(g);
     QVERIFY(g.txtSTATUS.Text().startsWith(QStringLiteral("Conteggio Records ")));
-    QVERIFY(g.nRECORD > 0 && g.nRECORD < 300000);
+    QVERIFY(g.nRECORD > 0 && g.nRECORD < totale);
     QCOMPARE(g.txtSTATUS.Text(),
              QStringLiteral("Conteggio Records ") + QString::number(qint64(g.nRECORD)));
     ControllaTempi(
@@ -230,11 +248,11 @@ void TestElabora::arresto() {
     Elabora(g);
     const QString stato = g.txtSTATUS.Text();
     QVERIFY2(stato.startsWith(QStringLiteral("Caricamento Record ")) &&
-                 stato.endsWith(QStringLiteral(" di 300000")),
+                 stato.endsWith(QStringLiteral(" di %1").arg(totale)),
              qPrintable(stato));
     const qsizetype caricate = g.lstDATI.ListCount();
-    QVERIFY(caricate > 0 && caricate < 300000);
-    QCOMPARE(stato, QStringLiteral("Caricamento Record %1 di 300000").arg(caricate));
+    QVERIFY(caricate > 0 && caricate < totale);
+    QCOMPARE(stato, QStringLiteral("Caricamento Record %1 di %2").arg(caricate).arg(totale));
     ControllaTempi(g, "Elaborazione interrotta\nConnessione: # ms\nIstruzione: # ms\nConteggio: # "
                       "ms\nCaricamento: # "
                       "ms (fino all'arresto)\nRighe: " +
@@ -244,7 +262,90 @@ void TestElabora::arresto() {
     ControllaRiposo(g);
     // Every row in the list has its values already.
     g.lstDATI.setListIndex(caricate - 1);
-    QCOMPARE(Righe(g.lstCAMPI).value(0), QStringLiteral("n = %1").arg(caricate));
+    QCOMPARE(Righe(g.lstCAMPI).value(0).toLower(), QStringLiteral("n = %1").arg(caricate));
+}
+
+void TestElabora::ibmi_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("campi");
+    QTest::addColumn<QStringList>("righe");
+    QTest::addColumn<QStringList>("primaRiga"); // field by field
+    QTest::addColumn<int>("esecuzioni");        // with the rows listed
+    // CHAR blank-padded, CCSID 65535 data as the hexadecimal of its EBCDIC
+    // bytes, GRAPHIC padded with the DBCS blank, decimals at their scale;
+    // a text field's size is its first value's.
+    const QString clob = QStringLiteral("Un CLOB con più righe\ne accenti: èéàòù");
+    QTest::newRow("ogni tipo")
+        << QStringLiteral("SELECT * FROM QIWS.TIPI ORDER BY N")
+        << QStringList{"N NUM  6,0",   "C ALF 8 ",     "V ALF 9 ",   "B ALF 12 ",  "VB ALF 10 ",
+                       "G ALF 4 ",     "VG ALF 3 ",    "D NUM  6,2", "S NUM  5,0", "I NUM  10,0",
+                       "BI NUM  19,0", "DB NUM  15,0", "DF ALF 12 ", "DT ALF 10 ", "TM ALF 8 ",
+                       "TS ALF 26 ",   "CL ALF 38 "}
+        << QStringList{"1|àbc     |Perché sì|5CC1C4C44040|D7C7D4F0F1|ｱｲ　　|ｳｴｵ|-12.50|-7|123456|"
+                       "9007199254740993|0.25|3.1415926535|2024-02-29|23:59:59|"
+                       "2024-02-29 23:59:59.123456|" +
+                           clob + "|",
+                       "2|||||||||||||||||"}
+        << QStringList{"N = 1",
+                       "C = àbc     ",
+                       "V = Perché sì",
+                       "B = 5CC1C4C44040",
+                       "VB = D7C7D4F0F1",
+                       "G = ｱｲ　　",
+                       "VG = ｳｴｵ",
+                       "D = -12.50",
+                       "S = -7",
+                       "I = 123456",
+                       "BI = 9007199254740993",
+                       "DB = 0.25",
+                       "DF = 3.1415926535",
+                       "DT = 2024-02-29",
+                       "TM = 23:59:59",
+                       "TS = 2024-02-29 23:59:59.123456",
+                       "CL = " + clob}
+        << 2;
+    QTest::newRow("campione")
+        << QStringLiteral("SELECT CUSNUM, LSTNAM, BALDUE FROM QIWS.QCUSTCDT WHERE CUSNUM < 390000 "
+                          "ORDER BY CUSNUM")
+        << QStringList{"CUSNUM NUM  6,0", "LSTNAM ALF 8 ", "BALDUE NUM  6,2"}
+        << QStringList{"192837|Lee     |489.50|", "389572|Stevens |58.75|"}
+        << QStringList{"CUSNUM = 192837", "LSTNAM = Lee     ", "BALDUE = 489.50"} << 2;
+    QTest::newRow("senza righe") << QStringLiteral("SELECT CODICE, NOME FROM QIWS.CLIENTI WHERE "
+                                                   "CODICE = 0")
+                                 << QStringList{"CODICE NUM  6,0", "NOME ALF 0 "} << QStringList{}
+                                 << QStringList{} << 1;
+}
+
+// A run in mode OLEDB on the IBM i driver: the field definitions and the
+// rows as its types give them, and the statement executed twice when there
+// are rows to list, once when there are none or they are only counted.
+void TestElabora::ibmi() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, campi);
+    QFETCH(QStringList, righe);
+    QFETCH(QStringList, primaRiga);
+    QFETCH(int, esecuzioni);
+    FinestraProva p;
+    Guida& g = p.apri();
+    InserisciIbmi(g, QStringLiteral("ZELAS400"), sql);
+    int prima = zeltest::EsecuzioniIbmi();
+    Elabora(g);
+    QVERIFY2(RigaFinale.match(g.txtSTATUS.Text()).hasMatch(), qPrintable(g.txtSTATUS.Text()));
+    QCOMPARE(zeltest::EsecuzioniIbmi(), prima + esecuzioni);
+    QCOMPARE(Righe(g.lstCAMPI), campi);
+    QCOMPARE(Righe(g.lstDATI), righe);
+    QCOMPARE(g.lblDATI.Caption(), QStringLiteral("Dati (%1 records)").arg(righe.size()));
+    if (!righe.isEmpty()) {
+        g.lstDATI.setListIndex(0);
+        QCOMPARE(Righe(g.lstCAMPI), primaRiga);
+    }
+
+    g.chkLIST.setValue(0);
+    prima = zeltest::EsecuzioniIbmi();
+    Elabora(g);
+    QVERIFY2(RigaFinale.match(g.txtSTATUS.Text()).hasMatch(), qPrintable(g.txtSTATUS.Text()));
+    QCOMPARE(zeltest::EsecuzioniIbmi(), prima + 1);
+    QCOMPARE(g.nRECORD, double(righe.size()));
 }
 
 void TestElabora::arrestoPrimaDelConteggio() {

@@ -36,7 +36,7 @@ QString Sistemi(const QString& dir) {
         QStringLiteral("Libreria.QIWS=%1/qiws.db\nOrigine.QIWS=%2\n"
                        "Utente.ZELTEST=zelpass\nUtente.SCADUTO=zelpass scaduta\n"
                        "Utente.FERMO=zelpass disabilitato\n"
-                       "Stima.QIWS.GRANDE=100\nDurata.QIWS.LENTA=10\nSenzaJournal=QIWS.CONTA\n"
+                       "Stima.QIWS.STORICO=100\nDurata.QIWS.LENTA=10\nSenzaJournal=QIWS.CONTA\n"
                        "Monitor=%1/monitor.log\n")
             .arg(dir, QStringLiteral(ZEL_IBMI_ORIGINE));
     return QStringLiteral("[ZELAS400]\n") + libreria +

@@ -13,7 +13,7 @@
 // real name, with these systems (user ZELTEST, password zelpass; SCADUTO's
 // password has expired, FERMO is disabled):
 //   ZELAS400       the sample library QIWS (tests/ibmi/qiws.sql); estimates
-//                  100 s for QIWS.GRANDE, runs 10 s on QIWS.LENTA, QIWS.CONTA
+//                  100 s for QIWS.STORICO, runs 10 s on QIWS.LENTA, QIWS.CONTA
 //                  is not journaled
 //   ZELAS400IT     the same, its messages in Italian
 //   ZELCADE        the same, dropping the link after 1500 rows read
