@@ -117,8 +117,10 @@ void TestComando::uscite_data() {
              "Caricamento: \\d+ ms\\nRighe: 3");
         riga("csv due giri", {"--sql", sql, "--formato", "csv", "--ripeti", "2"}, 0,
              "^giro,connessione_ms,istruzione_ms,conteggio_ms,caricamento_ms,totale_ms,righe,"
-             "esito\\n1,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,3,completata\\n2,.*,3,"
-             "completata\\n$");
+             "esito,righe_caricate,inizio\\n1,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,3,"
+             "completata,3,\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d)"
+             "\\n2,.*,3,"
+             "completata,3,[^,]+\\n$");
         riga("json solo conteggio",
              {"--sql", sql, "--formato", "json", "--solo-conteggio", "--nome", "prova"}, 0,
              "^\\{\"caricamento\"|\"esecuzioni_per_giro\":1.*\"caricamento_ms\":null");
@@ -147,14 +149,15 @@ void TestComando::uscite_data() {
               "--timeout", "1", "--formato", "json"},
              5, "\"esito\":\"scaduta\"");
     }
-    // The time-out strikes while connecting: the total written is the time
-    // at the end (the time-out and the cancel's half second), not ~0.
+    // The time-out strikes while connecting: the connection's time and the
+    // total written are the time at the end, a little before the limit.
     QTest::addRow("timeout in connessione")
         << QStringLiteral("muto")
         << QStringList{QStringLiteral("--sql"),     QStringLiteral("SELECT 1"),
                        QStringLiteral("--timeout"), QStringLiteral("1"),
                        QStringLiteral("--formato"), QStringLiteral("csv")}
-        << 5 << QStringLiteral("\n1,,,,,[1-9][0-9]{3}\\.[0-9]{3},,scaduta\n$") << QString();
+        << 5 << QStringLiteral("\n1,([5-9][0-9]{2}\\.[0-9]{3}),,,,\\1,,scaduta,,[^,]+\n$")
+        << QString();
     QTest::addRow("senza password")
         << QStringLiteral("sqlite") << QStringList{QStringLiteral("--sql"), sql} << -2
         << QStringLiteral("^$") << QStringLiteral("Password obbligatoria");
