@@ -107,12 +107,15 @@ class Comando {
         }
         nelBlocco = nullptr;
         cnAS400_.reset();
+        const bool righePerse = righe_ && (fronte_.ErroreRighe() || !righe_->flush());
+        const QString perse =
+            QStringLiteral("Impossibile scrivere le righe in %1")
+                .arg(o_.fileRighe.isEmpty() ? QStringLiteral("standard output") : o_.fileRighe);
+        if (righePerse && o_.controllo)
+            o_.avvertenze << perse; // the check's long output: nothing on stderr
         Uscita u = Risultati(o_, giri_, codiceSegnale());
-        if (righe_ && (fronte_.ErroreRighe() || !righe_->flush())) {
-            u.err +=
-                QStringLiteral("Impossibile scrivere le righe in %1\n")
-                    .arg(o_.fileRighe.isEmpty() ? QStringLiteral("standard output") : o_.fileRighe)
-                    .toUtf8();
+        if (righePerse && !o_.controllo) {
+            u.err += perse.toUtf8() + '\n';
             if (u.codice == 0)
                 u.codice = 1;
         }
