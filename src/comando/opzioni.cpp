@@ -1,6 +1,7 @@
 #include "comando/opzioni.h"
 
 #include "comando/elenco_opzioni.h"
+#include "comando/sorveglianza.h"
 
 #include "run/modi_connessione.h"
 #include "run/taglia.h"
@@ -43,14 +44,18 @@ QString ChiediPassword() {
     termios prima{};
     const bool terminale = tcgetattr(STDIN_FILENO, &prima) == 0;
     if (terminale) {
+        // A signal meanwhile ends the command with the echo back on.
+        sorveglianza::TerminaleDaRipristinare(&prima);
         termios senzaEco = prima;
         senzaEco.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &senzaEco);
     }
     QTextStream in(stdin);
     const QString riga = in.readLine();
-    if (terminale)
+    if (terminale) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &prima);
+        sorveglianza::TerminaleDaRipristinare(nullptr);
+    }
     std::fputs("\n", stderr);
     return riga;
 }

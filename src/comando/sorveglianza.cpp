@@ -30,6 +30,8 @@ std::function<void()> annullaDalSorvegliante; // set before tratto leaves Avvio
 Fine fini[3];
 QByteArray temporaneo[3]; // each end's file + ".tmp", NUL-terminated
 qint64 inizioCorsa = 0, inizioFase = 0;
+termios terminale{};
+std::atomic<bool> terminaleCambiato{false};
 
 // Writes `n` with `decimali` digits after the point, async-signal-safely.
 void ScriviNumero(int fd, qint64 n, int decimali) {
@@ -79,6 +81,8 @@ void ScriviConTempi(int fd, const QByteArray& b, qint64 totale, qint64 fase) {
         for (;;)
             pause();
     }
+    if (terminaleCambiato.load())
+        tcsetattr(STDIN_FILENO, TCSANOW, &terminale);
     const int i = int(m) - 1;
     const Fine& f = fini[i];
     const qint64 ora = Adesso();
@@ -268,6 +272,12 @@ void Fuori() {
     // The call came back after a cancel: the run ends by itself.
     const itimerval nessuno{};
     setitimer(ITIMER_REAL, &nessuno, nullptr);
+}
+
+void TerminaleDaRipristinare(const termios* prima) {
+    if (prima)
+        terminale = *prima;
+    terminaleCambiato.store(prima != nullptr);
 }
 
 bool PrendiUscita() { return !uscitaPresa.exchange(true); }

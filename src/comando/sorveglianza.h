@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <functional>
 #include <optional>
+#include <termios.h>
 
 namespace sorveglianza {
 
@@ -69,6 +70,10 @@ void PreparaFine(Fine interrotta, Fine terminata, Fine scaduta, qint64 inizio, q
 qint64 Adesso();
 void Dentro();
 void Fuori();
+// The terminal's settings (of stdin) that an end puts back while they are
+// changed, as when the password is asked without echo; nullptr once they
+// are back.
+void TerminaleDaRipristinare(const termios* prima);
 // The run's own output is about to be written: false when an end already
 // writes its own (the caller then waits for the exit).
 bool PrendiUscita();
