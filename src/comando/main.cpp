@@ -202,6 +202,10 @@ int main(int argc, char* argv[]) {
     using sorveglianza::Motivo;
     sorveglianza::Avvia(p.timeout, FineAvvio(p, Motivo::Sigint), FineAvvio(p, Motivo::Sigterm),
                         FineAvvio(p, Motivo::Scadenza));
+    // A check writes on stdout alone (engines merge stderr into its status):
+    // Qt's own messages, if any, are dropped.
+    if (p.controllo)
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     Lettura l = LeggiOpzioni(argomenti);
     if (!l.opzioni) {
         if (l.controllo && !l.errore.isEmpty()) {
