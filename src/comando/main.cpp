@@ -101,6 +101,7 @@ class Comando {
             if (g.esito != EsitoGiro::Completata)
                 break;
         }
+        sorveglianza::FineCorsa();
         {
             QMutexLocker blocco(&guardia_);
             attiva_.reset();

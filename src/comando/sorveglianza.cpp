@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
 #include <sys/time.h>
 #include <thread>
@@ -25,6 +26,8 @@ std::atomic<int> tratto{int(Tratto::Avvio)};
 std::atomic<bool> uscitaPresa{false};
 bool (*annullaDalGestore)() = nullptr;
 std::function<void()> annullaDalSorvegliante; // set before tratto leaves Avvio
+std::mutex annullamento;                      // held while the run is cancelled
+bool corsaFinita = false;                     // guarded by annullamento
 // Written by the main thread only while no blocking call is under way and
 // before the watcher starts.
 Fine fini[3];
@@ -154,13 +157,22 @@ int Aspetta(qint64 limite) {
     }
 }
 
+// The run's cancel, on a thread of its own: a cancel that never returns
+// (the driver waiting on a lock the blocked call holds) does not hold up
+// the end. Once the run is over nothing is left to cancel.
+void Annulla() {
+    const std::lock_guard<std::mutex> blocco(annullamento);
+    if (!corsaFinita)
+        annullaDalSorvegliante();
+}
+
 void Osserva(qint64 annullo, qint64 fine) {
     const int s = Aspetta(annullo);
     int nessuno = int(Motivo::Nessuno);
     motivo.compare_exchange_strong(nessuno, int(s ? DaSegnale(s) : Motivo::Scadenza));
     if (Tratto(tratto.load()) == Tratto::Avvio)
         Termina(Motivo(motivo.load()));
-    annullaDalSorvegliante();
+    std::thread(Annulla).detach();
     // The run ends by itself once the statement is cancelled; a driver that
     // ignores the cancel gets up to the hard end, half a second after a
     // signal. A second signal ends at once.
@@ -244,6 +256,11 @@ void InCorsa(std::function<void()> annulla, bool (*annullaNelGestore)()) {
     annullaDalSorvegliante = std::move(annulla);
     annullaDalGestore = annullaNelGestore;
     tratto.store(int(Tratto::Corsa));
+}
+
+void FineCorsa() {
+    const std::lock_guard<std::mutex> blocco(annullamento);
+    corsaFinita = true;
 }
 
 Motivo Attuale() { return Motivo(motivo.load(std::memory_order_relaxed)); }

@@ -17,7 +17,8 @@
 // driver that ignores the cancel, a connection being opened) an alarm writes
 // the prepared output and exits. With --timeout one watcher thread, counting
 // from the process's start, waits for a signal or the moment to cancel
-// (Margini), cancels the statement (SQLCancel), and if the run has not ended
+// (Margini), cancels the statement (SQLCancel, on a thread of its own so that
+// a cancel that never returns holds nothing up), and if the run has not ended
 // by the hard end writes the prepared output and exits; a second signal
 // meanwhile ends it at once.
 //
@@ -61,6 +62,8 @@ void Avvia(std::optional<double> timeout, Fine interrotta, Fine terminata, Fine 
 // `annullaNelGestore` (from the handler: true when it asked a statement to
 // stop) cancel what it does.
 void InCorsa(std::function<void()> annulla, bool (*annullaNelGestore)());
+// The run is over: what it used may go (waits for a cancel under way).
+void FineCorsa();
 Motivo Attuale();
 // Leaves the output of an end now for each reason, and when the run and
 // its phase under way started (CLOCK_MONOTONIC, nanoseconds); then marks
