@@ -76,6 +76,22 @@ void Classifica(Colonna& c) {
     default:
         c.scala = 255;
     }
+    switch (c.tipo) {
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        c.forma = Forma::Data;
+        break;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        c.forma = Forma::Ora;
+        break;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        c.forma = Forma::DataOra;
+        break;
+    default:
+        c.forma = c.numerico ? Forma::Decimale : Forma::Testo;
+    }
 }
 
 // Characters a bound cell needs for the column's text (terminator left
@@ -156,6 +172,10 @@ class Lettura final : Completamento {
         // A fresh set: the previous one may still be held by someone else.
         s_.righe = std::make_shared<Righe>();
         s_.righe->Azzera(n, largo);
+        std::vector<Forma> forme;
+        for (const Colonna& c : s_.colonne)
+            forme.push_back(c.forma);
+        s_.righe->setForme(std::move(forme));
         s_.senzaValori = 0;
         s_.primaRiga = 0;
 

@@ -19,6 +19,7 @@ struct Colonna {
     quint8 precisione = 255;
     quint8 scala = 255;
     bool numerico = false;
+    Forma forma = Forma::Testo;
 };
 
 class Lettura;

@@ -115,6 +115,8 @@ quint8 Field::NumericScale() const {
     return rs_->stato().Leggibile().colonne[std::size_t(i_)].scala;
 }
 
+Forma Field::Forma() const { return rs_->stato().Leggibile().colonne[std::size_t(i_)].forma; }
+
 Valore Field::Value() const {
     const Recordset::Stato& s = rs_->stato().Leggibile();
     if (s.corrente >= s.Totale())
