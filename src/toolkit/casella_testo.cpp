@@ -55,7 +55,9 @@ QColor DaBgr(quint32 bgr) {
 // background. The selection keeps the desktop's colours, which are drawn
 // on a background of their own.
 QPalette PaletteSu(QPalette p, const QColor& sfondo) {
-    const bool chiaro = sfondo.lightnessF() >= 0.5;
+    // Luma: yellow is light, blue is dark.
+    const bool chiaro =
+        0.299 * sfondo.redF() + 0.587 * sfondo.greenF() + 0.114 * sfondo.blueF() >= 0.5;
     const QColor testo = chiaro ? QColor(Qt::black) : QColor(Qt::white);
     const QColor attenuato =
         QColor::fromRgbF((testo.redF() + sfondo.redF()) / 2, (testo.greenF() + sfondo.greenF()) / 2,

@@ -33,8 +33,15 @@ class Adattatore : public QObject {
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == w_ && (e->type() == QEvent::Resize || e->type() == QEvent::FontChange)) {
+        if (o != w_ || inCorso_) {
+            return false;
+        }
+        if (e->type() == QEvent::Resize) {
             adatta();
+        } else if (e->type() == QEvent::FontChange) {
+            // The control measures its caption with the new font only once
+            // it has handled the change itself.
+            QMetaObject::invokeMethod(this, &Adattatore::adatta, Qt::QueuedConnection);
         }
         return false;
     }

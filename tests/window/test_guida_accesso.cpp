@@ -2,9 +2,9 @@
 // control is announced by, lists that no focus alone makes pick a row,
 // upper-casing that keeps every character of a field, and Qt's own texts in
 // Italian.
-#include "toolkit/lingua.h"
 #include "support/finestra_prova.h"
 #include "support/risultati_prova.h"
+#include "toolkit/lingua.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -78,6 +78,21 @@ void TestGuidaAccesso::nomiAccessibili() {
                          w->isVisibleTo(&g) && w->isEnabled();
     }
     QCOMPARE(focalizzabili, atteso.size());
+    // A screen reader finds no text that nobody sees: "SQL" lies under
+    // the connection frame.
+    QStringList mostrati;
+    std::function<void(QAccessibleInterface*)> visita = [&](QAccessibleInterface* i) {
+        for (int c = 0; c < i->childCount(); ++c) {
+            QAccessibleInterface* figlio = i->child(c);
+            if (figlio && !figlio->state().invisible) {
+                mostrati << figlio->text(QAccessible::Name);
+                visita(figlio);
+            }
+        }
+    };
+    visita(QAccessible::queryAccessibleInterface(&g));
+    QVERIFY(mostrati.contains(QStringLiteral("Statement SQL")));
+    QVERIFY(!mostrati.contains(QStringLiteral("SQL")));
 
     // A combo box is named by its label and tells its value apart; its
     // typing field is named the same. The label is also given as relation.
