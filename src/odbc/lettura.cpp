@@ -76,22 +76,7 @@ void Classifica(Colonna& c) {
     default:
         c.scala = 255;
     }
-    switch (c.tipo) {
-    case SQL_TYPE_DATE:
-    case SQL_DATE:
-        c.forma = Forma::Data;
-        break;
-    case SQL_TYPE_TIME:
-    case SQL_TIME:
-        c.forma = Forma::Ora;
-        break;
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP:
-        c.forma = Forma::DataOra;
-        break;
-    default:
-        c.forma = c.numerico ? Forma::Decimale : Forma::Testo;
-    }
+    c.forma = FormaDelTipo(c.tipo, c.numerico);
 }
 
 // Characters a bound cell needs for the column's text (terminator left

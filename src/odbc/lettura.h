@@ -22,6 +22,9 @@ struct Colonna {
     Forma forma = Forma::Testo;
 };
 
+// What the text of a column's values is, from its SQL type.
+Forma FormaDelTipo(SQLSMALLINT tipo, bool numerico);
+
 class Lettura;
 
 struct Recordset::Stato {
