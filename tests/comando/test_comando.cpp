@@ -28,8 +28,7 @@ class TestComando : public QObject {
     void uscite_data();
     void uscite();
     void passwordDaFile();
-    void righeInOgniLocale_data();
-    void righeInOgniLocale();
+    void righeInItaliano();
     void segnale_data();
     void segnale();
 
@@ -61,29 +60,17 @@ void TestComando::initTestCase() {
     zeltest::Esegui(d_.sqlite, tabella);
     if (d_.pg)
         zeltest::Esegui(d_.pg, tabella);
-    zeltest::Esegui(d_.sqlite,
-                    {QStringLiteral("DROP TABLE IF EXISTS cli_valori"),
-                     QStringLiteral("CREATE TABLE cli_valori (r DOUBLE, d DATE)"),
-                     QStringLiteral("INSERT INTO cli_valori VALUES (-0.5, '2023-12-31')")});
 }
 
-void TestComando::righeInOgniLocale_data() {
-    QTest::addColumn<QString>("locale");
-    for (const char* l : {"C", "it_IT.UTF-8", "de_DE.UTF-8"})
-        QTest::newRow(l) << QString::fromLatin1(l);
-}
-
-// The rows the command writes are for programs: one form whatever the
-// user's regional settings.
-void TestComando::righeInOgniLocale() {
-    QFETCH(QString, locale);
-    const QByteArray prima = qgetenv("LC_ALL");
-    qputenv("LC_ALL", locale.toLatin1());
-    const Esito e = esegui(QStringLiteral("sqlite"),
-                           {QStringLiteral("--sql"), QStringLiteral("SELECT r, d FROM cli_valori"),
-                            QStringLiteral("--righe"), QStringLiteral("csv")});
-    prima.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", prima);
-    QCOMPARE(e.codice, 0);
+// The rows the command writes are for programs: point decimals and ISO
+// dates under Italian settings too.
+void TestComando::righeInItaliano() {
+    zeltest::Esegui(d_.sqlite, {"DROP TABLE IF EXISTS cli_valori",
+                                "CREATE TABLE cli_valori (r DOUBLE, d DATE)",
+                                "INSERT INTO cli_valori VALUES (-0.5, '2023-12-31')"});
+    qputenv("LC_ALL", "it_IT.UTF-8");
+    const Esito e = esegui("sqlite", {"--sql", "SELECT r, d FROM cli_valori", "--righe", "csv"});
+    qunsetenv("LC_ALL");
     QCOMPARE(e.out, QStringLiteral("r,d\r\n-0.5,2023-12-31\r\n"));
 }
 

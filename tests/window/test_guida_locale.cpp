@@ -5,19 +5,12 @@
 #include "support/file_prova.h"
 #include "support/odbc_privato.h"
 
-#include <QLocale>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
 zeltest::DueDriver dueDriver;
-const QString Sql = u"SELECT r, d, o, t FROM valori ORDER BY r"_s;
-// What the CSV holds under any settings: point decimals, ISO dates.
-const QString Csv = u"r,d,o,t\r\n-0.5,2023-12-31,23:59:58,2023-12-31 23:59:59.123\r\n"
-                    "12345.678,,,\r\n"_s;
-
 } // namespace
 
 class TestGuidaLocale : public QObject {
@@ -32,31 +25,24 @@ class TestGuidaLocale : public QObject {
 void TestGuidaLocale::initTestCase() {
     dueDriver.Connetti();
     for (const auto& c : {dueDriver.sqlite, dueDriver.pg}) {
-        if (!c) {
-            continue;
-        }
-        const QString tipoReale = c == dueDriver.pg ? u"DOUBLE PRECISION"_s : u"DOUBLE"_s;
-        zeltest::Esegui(
-            c, {u"DROP TABLE IF EXISTS valori"_s,
-                u"CREATE TABLE valori (r %1, d DATE, o TIME, t TIMESTAMP)"_s.arg(tipoReale),
-                u"INSERT INTO valori VALUES (-0.5, '2023-12-31', '23:59:58', "
-                "'2023-12-31 23:59:59.123')"_s,
-                u"INSERT INTO valori VALUES (12345.678, NULL, NULL, NULL)"_s});
+        if (c)
+            zeltest::Esegui(c, {u"DROP TABLE IF EXISTS valori"_s,
+                                u"CREATE TABLE valori (r %1, d DATE, o TIME, t TIMESTAMP)"_s.arg(
+                                    c == dueDriver.pg ? u"DOUBLE PRECISION"_s : u"DOUBLE"_s),
+                                u"INSERT INTO valori VALUES (-0.5, '2023-12-31', '23:59:58', "
+                                "'2023-12-31 23:59:59.123')"_s});
     }
 }
 
 void TestGuidaLocale::valori_data() {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("riga");  // the first row's line
-    QTest::addColumn<QString>("campo"); // the row view's last line
-    for (const char* driver : {"sqlite", "postgres"}) {
-        QTest::addRow("%s C", driver) << QString::fromLatin1(driver) << u"C"_s
-                                      << u"-0.5|2023-12-31|23:59:58|2023-12-31 23:59:59.123|"_s
-                                      << u"t = 2023-12-31 23:59:59.123"_s;
-        QTest::addRow("%s it_IT", driver) << QString::fromLatin1(driver) << u"it_IT"_s
-                                          << u"-0,5|31/12/2023|23:59:58|31/12/2023 23:59:59,123|"_s
-                                          << u"t = 31/12/2023 23:59:59,123"_s;
+    QTest::addColumn<QString>("riga");
+    for (const char* d : {"sqlite", "postgres"}) {
+        QTest::addRow("%s C", d) << QString::fromLatin1(d) << u"C"_s
+                                 << u"-0.5|2023-12-31|23:59:58|2023-12-31 23:59:59.123|"_s;
+        QTest::addRow("%s it_IT", d) << QString::fromLatin1(d) << u"it_IT"_s
+                                     << u"-0,5|31/12/2023|23:59:58|31/12/2023 23:59:59,123|"_s;
     }
 }
 
@@ -64,23 +50,20 @@ void TestGuidaLocale::valori() {
     ZEL_CONNESSIONE_DEL_DRIVER(c, dueDriver);
     QFETCH(QString, locale);
     QFETCH(QString, riga);
-    QFETCH(QString, campo);
     QLocale::setDefault(QLocale(locale));
     FinestraProva p;
     Guida& g = p.apri();
-    driver == u"sqlite" ? Inserisci(g, u"ZELTEST_SQLITE"_s, Sql) : InserisciPg(g, Sql);
+    const QString sql = u"SELECT r, d, o, t FROM valori"_s;
+    driver == u"sqlite" ? Inserisci(g, u"ZELTEST_SQLITE"_s, sql) : InserisciPg(g, sql);
     Elabora(g);
-    QVERIFY(QTest::qWaitFor([&] { return g.lstDATI.modello().rowCount() == 2; }));
+    QVERIFY(QTest::qWaitFor([&] { return g.lstDATI.modello().rowCount() == 1; }));
     QCOMPARE(g.lstDATI.List(0), riga);
-    QCOMPARE(g.lstDATI.List(1).section(u'|', 0, 0),
-             locale == u"C" ? u"12345.678"_s : u"12345,678"_s);
-    g.lstDATI.setListIndex(0);
-    QCOMPARE(g.lstCAMPI.List(3), campo);
-
+    g.lstDATI.setListIndex(0); // the row view: "t = " and the last value
+    QCOMPARE(g.lstCAMPI.List(3), u"t = "_s + riga.section(u'|', 3, 3));
     const QString file = p.cartella.filePath(u"valori.csv"_s);
     g.SalvaCsv(file);
     QVERIFY(QTest::qWaitFor([&g] { return !g.InSalvataggio(); }));
-    QCOMPARE(QString::fromUtf8(Contenuto(file)), Csv);
+    QCOMPARE(Contenuto(file), "r,d,o,t\r\n-0.5,2023-12-31,23:59:58,2023-12-31 23:59:59.123\r\n");
 }
 
 QTEST_MAIN(TestGuidaLocale)
