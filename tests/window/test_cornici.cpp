@@ -54,7 +54,9 @@ class TestCornici : public QObject {
   private:
     QTemporaryDir cartella_;
     QString display_;
-    QProcess xvfb_, openbox_;
+    QProcess xvfb_;
+    // Each window manager takes over from the one before (--replace).
+    std::vector<std::unique_ptr<QProcess>> gestori_;
 };
 
 void TestCornici::initTestCase() {
@@ -63,8 +65,10 @@ void TestCornici::initTestCase() {
            QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
         ++n;
     display_ = QStringLiteral(":%1").arg(n);
+    // Not reset when its last client leaves: a window manager starting then
+    // would fail.
     xvfb_.start(QStringLiteral("Xvfb"),
-                {display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+                {display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      return !Esegui("xprop", {"-display", display_, "-root"}).isEmpty();
@@ -79,10 +83,10 @@ void TestCornici::initTestCase() {
 }
 
 void TestCornici::cleanupTestCase() {
-    for (QProcess* p : {&openbox_, &xvfb_}) {
-        p->terminate();
-        p->waitForFinished(5000);
-    }
+    for (const auto& g : gestori_)
+        g->terminate();
+    xvfb_.terminate();
+    xvfb_.waitForFinished(5000);
 }
 
 void TestCornici::cornici_data() {
@@ -104,14 +108,17 @@ void TestCornici::cornici() {
     ambiente.insert(QStringLiteral("DISPLAY"), display_);
     ambiente.insert(QStringLiteral("XDG_CACHE_HOME"), cartella_.path());
     if (!gestore.isEmpty()) {
-        openbox_.terminate();
-        openbox_.waitForFinished(5000);
-        openbox_.setProcessEnvironment(ambiente);
-        openbox_.start(QStringLiteral("openbox"), gestore);
+        const auto controllo = [&] {
+            return Esegui("xprop", {"-display", display_, "-root", "_NET_SUPPORTING_WM_CHECK"});
+        };
+        const QString prima = controllo();
+        gestori_.push_back(std::make_unique<QProcess>());
+        gestori_.back()->setProcessEnvironment(ambiente);
+        gestori_.back()->start(QStringLiteral("openbox"), gestore);
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return Esegui("xprop", {"-display", display_, "-root", "_NET_SUPPORTING_WM_CHECK"})
-                    .contains(u"window id");
+                const QString ora = controllo();
+                return ora != prima && ora.contains(u"window id");
             },
             AttesaMs));
         ambiente.insert(QStringLiteral("ZELTEST_GESTORE"), QStringLiteral("1"));
