@@ -5,10 +5,10 @@
 // raise Resize again) before they return.
 //
 // The outer size is the client area with the frame the layout was drawn
-// for (CorniceAssunta), whatever frame the window manager really draws:
-// a layout that leaves room below for a title bar and borders of that size
-// keeps the same client area under any frame (none, a tall title bar, a
-// compositor's own decorations, any scale).
+// for (CorniceLarghezza, CorniceAltezza), whatever frame the window manager
+// really draws: a layout that leaves room below for a title bar and borders
+// of that size keeps the same client area under any frame (none, a tall
+// title bar, a compositor's own decorations, any scale).
 #include <QWidget>
 
 class Form : public QWidget {
