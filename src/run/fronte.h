@@ -10,6 +10,9 @@
 #include <QString>
 #include <memory>
 
+// The phases of a run, in their order, as the command's outputs name them.
+enum class FaseCorsa { Connessione, Istruzione, Conteggio, Caricamento };
+
 class FronteCorsa {
   public:
     virtual ~FronteCorsa() = default;
@@ -24,6 +27,8 @@ class FronteCorsa {
     // who answered it.
     virtual void Connessa() {}
     virtual void Risponde(const ado::Identita&) {}
+    // A phase starts (and the one before it is over).
+    virtual void Fase(FaseCorsa) {}
     // One line of the field definitions, then their number once all are in.
     virtual void Campo(const QString& riga) = 0;
     virtual void CampiElencati(int campi) = 0;
