@@ -76,6 +76,7 @@ void Classifica(Colonna& c) {
     default:
         c.scala = 255;
     }
+    c.forma = FormaDelTipo(c.tipo, c.numerico);
 }
 
 // Characters a bound cell needs for the column's text (terminator left
@@ -156,6 +157,10 @@ class Lettura final : Completamento {
         // A fresh set: the previous one may still be held by someone else.
         s_.righe = std::make_shared<Righe>();
         s_.righe->Azzera(n, largo);
+        std::vector<Forma> forme;
+        for (const Colonna& c : s_.colonne)
+            forme.push_back(c.forma);
+        s_.righe->setForme(std::move(forme));
         s_.senzaValori = 0;
         s_.primaRiga = 0;
 

@@ -19,7 +19,11 @@ struct Colonna {
     quint8 precisione = 255;
     quint8 scala = 255;
     bool numerico = false;
+    Forma forma = Forma::Testo;
 };
+
+// What the text of a column's values is, from its SQL type.
+Forma FormaDelTipo(SQLSMALLINT tipo, bool numerico);
 
 class Lettura;
 
