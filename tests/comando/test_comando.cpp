@@ -166,7 +166,9 @@ void TestComando::uscite_data() {
              "Righe: 3");
         // The failure on stderr, the results alone on stdout.
         riga("istruzione fallita", {"--sql", "SELECT * FROM non_esiste"}, 4,
-             "^(?![\\s\\S]*Errore)[\\s\\S]*Totale:", "Password=\\*\\*\\*[^\\n]*\\nErrore: ");
+             "^(?![\\s\\S]*Errore)[\\s\\S]*Totale:",
+             ibmi ? "Password=\\*\\*\\*;.*Data Source=ZELAS400\\nErrore: "
+                  : "Password=\\*\\*\\*\\nErrore: ");
         riga("istruzione fallita json", {"--sql", "SELECT * FROM non_esiste", "--formato", "json"},
              4,
              driver == std::string("sqlite")
@@ -204,7 +206,8 @@ void TestComando::uscite_data() {
              "^ZELBRONTICA WARNING");
         riga("atteso senza righe",
              {"--sql",
-              QString(sql).replace("ORDER BY", "WHERE n > 9 ORDER BY", Qt::CaseInsensitive),
+              ibmi ? "SELECT N FROM QIWS.CLI_PROVA WHERE N > 9"
+                   : "SELECT n FROM cli_prova WHERE n > 9",
               "--controllo", "--atteso", "1"},
              2, "primo valore nessuna riga");
         riga("atteso senza controllo", {"--sql", sql, "--atteso", "1"}, 2, "^$", "--atteso");

@@ -3,6 +3,7 @@
 // a piece at a time on the current row of the block.
 #include "ibmi/driver.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +48,40 @@ Uscita Converti(const Colonna& c, const std::string& valore, SQLSMALLINT tipoC) 
         const double v = std::atof(valore.c_str());
         return {std::string(reinterpret_cast<const char*>(&v), sizeof v), 0, true};
     }
+    case SQL_C_FLOAT: {
+        const auto v = static_cast<float>(std::atof(valore.c_str()));
+        return {std::string(reinterpret_cast<const char*>(&v), sizeof v), 0, true};
+    }
+    case SQL_C_BIT: {
+        const SQLCHAR v = std::atof(valore.c_str()) != 0 ? 1 : 0;
+        return {std::string(reinterpret_cast<const char*>(&v), sizeof v), 0, true};
+    }
+    case SQL_C_TYPE_DATE:
+    case SQL_C_DATE: {
+        SQL_DATE_STRUCT d{};
+        std::sscanf(valore.c_str(), "%hd-%hu-%hu", &d.year, &d.month, &d.day);
+        return {std::string(reinterpret_cast<const char*>(&d), sizeof d), 0, true};
+    }
+    case SQL_C_TYPE_TIME:
+    case SQL_C_TIME: {
+        SQL_TIME_STRUCT t{};
+        std::sscanf(valore.c_str(), "%hu:%hu:%hu", &t.hour, &t.minute, &t.second);
+        return {std::string(reinterpret_cast<const char*>(&t), sizeof t), 0, true};
+    }
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t{};
+        char frazione[10] = {};
+        if (valore.find('-') == std::string::npos) // a TIME: the date stays zero
+            std::sscanf(valore.c_str(), "%hu:%hu:%hu", &t.hour, &t.minute, &t.second);
+        else
+            std::sscanf(valore.c_str(), "%hd-%hu-%hu %hu:%hu:%hu.%9[0-9]", &t.year, &t.month,
+                        &t.day, &t.hour, &t.minute, &t.second, frazione);
+        std::string nano = frazione;
+        nano.resize(9, '0');
+        t.fraction = static_cast<SQLUINTEGER>(std::atol(nano.c_str()));
+        return {std::string(reinterpret_cast<const char*>(&t), sizeof t), 0, true};
+    }
     default:
         return {binario ? Esadecimale(valore) : valore, 1};
     }
@@ -64,6 +99,14 @@ bool TipoNoto(SQLSMALLINT t) {
     case SQL_C_SHORT:
     case SQL_C_SBIGINT:
     case SQL_C_DOUBLE:
+    case SQL_C_FLOAT:
+    case SQL_C_BIT:
+    case SQL_C_TYPE_DATE:
+    case SQL_C_DATE:
+    case SQL_C_TYPE_TIME:
+    case SQL_C_TIME:
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_TIMESTAMP:
         return true;
     default:
         return false;

@@ -211,8 +211,12 @@ void TestElabora::arresto_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("totale");
     QTest::newRow("sqlite") << QString() << QStringLiteral("SELECT n, t FROM grande") << 300000;
+    // The IBM i driver reads faster than SQLite's: more rows keep the count
+    // going for several of the window's passes.
     QTest::newRow("ibmi") << QStringLiteral("ZELAS400")
-                          << QStringLiteral("SELECT N, T FROM QIWS.GRANDE") << 200000;
+                          << QStringLiteral("SELECT A.N, A.T FROM QIWS.GRANDE A, QIWS.GRANDE B "
+                                            "WHERE B.N <= 5")
+                          << 1000000;
 }
 
 void TestElabora::arresto() {
@@ -226,11 +230,19 @@ void TestElabora::arresto() {
     else
         InserisciIbmi(g, sistema, sql);
 
-    // "arresta" pressed while the rows are counted.
-    AllaFase(g, QStringLiteral("Conteggio Records "), [&g] { ClickVero(g.cmdSTOP.widget()); });
+    // "arresta" pressed while the rows are counted, once some are: on a
+    // loaded machine the first block can still be on its way when the phase
+    // begins.
+    Quando(
+        g,
+        [&g] {
+            return g.txtSTATUS.Text().startsWith(QStringLiteral("Conteggio Records ")) &&
+                   g.nRECORD > 0;
+        },
+        [&g] { ClickVero(g.cmdSTOP.widget()); });
     Elabora(g);
     QVERIFY(g.txtSTATUS.Text().startsWith(QStringLiteral("Conteggio Records ")));
-    QVERIFY(g.nRECORD > 0 && g.nRECORD < totale);
+    QVERIFY2(g.nRECORD > 0 && g.nRECORD < totale, qPrintable(QString::number(g.nRECORD)));
     QCOMPARE(g.txtSTATUS.Text(),
              QStringLiteral("Conteggio Records ") + QString::number(qint64(g.nRECORD)));
     ControllaTempi(
@@ -244,7 +256,13 @@ void TestElabora::arresto() {
 
     // ...and while they are loaded. The flag left by the previous stop is
     // cleared by the request.
-    AllaFase(g, QStringLiteral("Caricamento Record "), [&g] { ClickVero(g.cmdSTOP.widget()); });
+    Quando(
+        g,
+        [&g] {
+            return g.txtSTATUS.Text().startsWith(QStringLiteral("Caricamento Record ")) &&
+                   g.lstDATI.ListCount() > 0;
+        },
+        [&g] { ClickVero(g.cmdSTOP.widget()); });
     Elabora(g);
     const QString stato = g.txtSTATUS.Text();
     QVERIFY2(stato.startsWith(QStringLiteral("Caricamento Record ")) &&
