@@ -16,9 +16,9 @@
 
 namespace {
 
-const QStringList Fasi{QStringLiteral("connessione"), QStringLiteral("istruzione"),
-                       QStringLiteral("conteggio"),   QStringLiteral("caricamento"),
-                       QStringLiteral("totale"),      QStringLiteral("righe")};
+const QStringList NomiFasi{QStringLiteral("connessione"), QStringLiteral("istruzione"),
+                           QStringLiteral("conteggio"),   QStringLiteral("caricamento"),
+                           QStringLiteral("totale"),      QStringLiteral("righe")};
 
 QString FileImpostazioniPredefinito() {
     // The file the installed window, beside this program, would use. The
@@ -141,7 +141,7 @@ Lettura LeggiOpzioni(const QStringList& argomenti) {
     valore(QStringLiteral("file-righe"), QStringLiteral("File delle righe"),
            QStringLiteral("FILE"));
     interruttore({QStringLiteral("controllo")}, QStringLiteral("Plugin di monitoraggio"));
-    for (const QString& f : Fasi) {
+    for (const QString& f : NomiFasi) {
         valore(QStringLiteral("avviso-") + f, QStringLiteral("Intervallo di avviso: ") + f,
                QStringLiteral("INTERVALLO"));
         valore(QStringLiteral("critico-") + f, QStringLiteral("Intervallo critico: ") + f,
@@ -346,7 +346,7 @@ Lettura LeggiOpzioni(const QStringList& argomenti) {
                        controllo);
         o.statoTimeout = *s;
     }
-    for (const QString& f : Fasi) {
+    for (const QString& f : NomiFasi) {
         for (const bool critico : {false, true}) {
             QString nome = (critico ? QStringLiteral("critico-") : QStringLiteral("avviso-")) + f;
             QString testo = p.value(nome);

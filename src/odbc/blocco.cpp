@@ -1,5 +1,8 @@
 #include "odbc/blocco.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ado {
 
 namespace {
@@ -19,9 +22,44 @@ bool RigaConDati(SQLUSMALLINT stato) {
 
 } // namespace
 
-bool LunghezzaValida(SQLLEN byte, SQLLEN capienza, bool avviso, qint64 riga, std::size_t colonna) {
+SQLSMALLINT TipoC(Genere g) {
+    switch (g) {
+    case Genere::Binario:
+        return SQL_C_BINARY;
+    case Genere::Bit:
+        return SQL_C_BIT;
+    case Genere::Testo:
+        break;
+    }
+    return SQL_C_WCHAR;
+}
+
+qsizetype UnitaTesto(const SQLWCHAR* p, qsizetype unita, qsizetype spazio) {
+    if (p[unita] == 0)
+        return unita;
+    const SQLWCHAR* fine = std::find(p + unita, p + spazio + 1, SQLWCHAR(0));
+    return fine == p + spazio + 1 ? unita : fine - p;
+}
+
+void AppendiEsadecimale(Righe& righe, const unsigned char* p, qsizetype n) {
+    static constexpr char16_t cifre[] = u"0123456789abcdef";
+    char16_t pezzo[512];
+    while (n > 0) {
+        const qsizetype k = std::min<qsizetype>(n, std::size(pezzo) / 2);
+        for (qsizetype i = 0; i < k; ++i) {
+            pezzo[2 * i] = cifre[p[i] >> 4];
+            pezzo[2 * i + 1] = cifre[p[i] & 0xf];
+        }
+        righe.Appendi(QStringView(pezzo, 2 * k));
+        p += k;
+        n -= k;
+    }
+}
+
+bool LunghezzaValida(SQLLEN byte, SQLLEN capienza, bool avviso, qint64 riga, std::size_t colonna,
+                     bool testo) {
     if (byte >= 0 && byte <= capienza) {
-        if (byte % 2 != 0)
+        if (testo && byte % 2 != 0)
             Rifiuta(
                 QStringLiteral("una lunghezza dispari (%1 byte) per un testo UTF-16.").arg(byte),
                 riga, colonna);
@@ -65,13 +103,27 @@ void Converti(const Blocco& b, Righe& righe, QStringView separatore, Completamen
                 righe.ChiudiCella(true);
                 continue;
             }
-            const auto spazio = SQLLEN((c.larghezza - 1) * sizeof(SQLWCHAR));
-            if (!LunghezzaValida(byte, spazio, b.troncamentiAmmessi, riga, i)) {
+            if (c.genere == Genere::Bit) {
+                righe.Appendi(reinterpret_cast<const unsigned char*>(c.dati)[r] != 0 ? u"1" : u"0");
+                righe.ChiudiCella(false);
+                continue;
+            }
+            const bool testuale = c.genere == Genere::Testo;
+            const auto spazio =
+                SQLLEN((testuale ? c.larghezza - 1 : c.larghezza) * sizeof(SQLWCHAR));
+            if (!LunghezzaValida(byte, spazio, b.troncamentiAmmessi, riga, i, testuale)) {
                 righe.ChiudiCella(completa.Completa(r, i));
                 continue;
             }
-            const QStringView testo(reinterpret_cast<const char16_t*>(c.dati + r * c.larghezza),
-                                    qsizetype(byte / 2));
+            const SQLWCHAR* inizio = c.dati + r * c.larghezza;
+            if (!testuale) {
+                AppendiEsadecimale(righe, reinterpret_cast<const unsigned char*>(inizio), byte);
+                righe.ChiudiCella(false);
+                continue;
+            }
+            const QStringView testo(
+                reinterpret_cast<const char16_t*>(inizio),
+                UnitaTesto(inizio, qsizetype(byte / 2), qsizetype(c.larghezza - 1)));
             if (c.numerico)
                 righe.Appendi(testo, separatore);
             else

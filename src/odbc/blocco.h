@@ -12,11 +12,22 @@
 
 namespace ado {
 
+// How a column's values come from the driver, and how they become text.
+enum class Genere : quint8 {
+    Testo,   // SQL_C_WCHAR: UTF-16 ending at its terminator
+    Binario, // SQL_C_BINARY: the bytes, written as lowercase hexadecimal digits
+    Bit,     // SQL_C_BIT: one byte, written as 0 or 1
+};
+SQLSMALLINT TipoC(Genere g);
+
 struct ColonnaLegata {
-    const SQLWCHAR* dati = nullptr;     // capienza × larghezza characters
+    const SQLWCHAR* dati = nullptr;     // capienza × larghezza units
     const SQLLEN* indicatori = nullptr; // one per row of the block
-    SQLULEN larghezza = 0;              // characters per row, terminator included
+    SQLULEN larghezza = 0;              // units per row, terminator included
     bool numerico = false;              // '.' becomes the locale's separator
+    // Binary cells fill their larghezza × 2 bytes with no terminator; a bit
+    // takes one byte, row after row.
+    Genere genere = Genere::Testo;
 };
 
 struct Blocco {
@@ -51,6 +62,17 @@ void Converti(const Blocco& b, Righe& righe, QStringView separatore, Completamen
 // neither. `avviso` says whether the call returned SQL_SUCCESS_WITH_INFO,
 // without which a value may not be longer than its room. SQL_NULL_DATA is the
 // caller's to handle.
-bool LunghezzaValida(SQLLEN byte, SQLLEN capienza, bool avviso, qint64 riga, std::size_t colonna);
+// `testo`: a UTF-16 length, which must be even.
+bool LunghezzaValida(SQLLEN byte, SQLLEN capienza, bool avviso, qint64 riga, std::size_t colonna,
+                     bool testo = true);
+
+// The units of a UTF-16 value the driver said fits in a buffer of `spazio`
+// units plus its terminator, `unita` (≤ spazio) by its length. Some drivers
+// (MariaDB Connector/ODBC) state a length shorter than the text they wrote,
+// which then does not end there: it ends at its terminator.
+qsizetype UnitaTesto(const SQLWCHAR* p, qsizetype unita, qsizetype spazio);
+
+// Appends `n` bytes as lowercase hexadecimal digits.
+void AppendiEsadecimale(Righe& righe, const unsigned char* p, qsizetype n);
 
 } // namespace ado

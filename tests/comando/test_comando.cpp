@@ -1,9 +1,9 @@
-// zelbrontica-cli run as a program over both real drivers (DueDriver):
+// zelbrontica-cli run as a program over every real driver (TreDriver):
 // outputs, exit codes, the request check, password sources, the time-out
 // and a signal.
-#include "support/due_driver.h"
 #include "support/guasti.h"
 #include "support/odbc_privato.h"
+#include "support/tre_driver.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +14,16 @@
 namespace {
 
 const QString Programma = QStringLiteral(ZEL_CLI);
+
+// A statement that runs for long on each driver.
+QString Lenta(const char* driver) {
+    if (QLatin1String(driver) == "postgres")
+        return QStringLiteral("SELECT pg_sleep(30)");
+    if (QLatin1String(driver) == "mariadb")
+        return QStringLiteral("SELECT SLEEP(30)");
+    return QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE "
+                          "i < 300000000) SELECT count(*) FROM r");
+}
 
 struct Esito {
     int codice;
@@ -37,7 +47,7 @@ class TestComando : public QObject {
     Esito esegui(const QString& driver, const QStringList& argomenti, bool password = true,
                  int segnaleDopoMs = 0, int segnale = SIGINT);
 
-    zeltest::DueDriver d_;
+    zeltest::TreDriver d_;
     // A server that never answers, as the data source ZELTEST_MUTO.
     std::unique_ptr<zeltest::ServerMuto> muto_;
     QTemporaryDir cartella_;
@@ -59,27 +69,25 @@ void TestComando::initTestCase() {
     zeltest::Esegui(d_.sqlite, tabella);
     if (d_.pg)
         zeltest::Esegui(d_.pg, tabella);
+    if (d_.my)
+        zeltest::Esegui(d_.my, tabella);
 }
 
 Esito TestComando::esegui(const QString& driver, const QStringList& argomenti, bool password,
                           int segnaleDopoMs, int segnale) {
-    const bool pg = driver == u"postgres";
+    const zeltest::Accesso a = zeltest::TreDriver::Di(driver);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZELBRONTICA_PASSWORD"));
     if (password)
-        env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"),
-                   pg ? qEnvironmentVariable("ZEL_PG_PASSWORD") : QStringLiteral("x"));
+        env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"), a.password);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
     p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni"), QStringLiteral("--odbc"),
-                                   driver == u"muto" ? QStringLiteral("ZELTEST_MUTO")
-                                   : pg              ? QStringLiteral("ZELTEST_PG")
-                                                     : QStringLiteral("ZELTEST_SQLITE"),
-                                   QStringLiteral("--utente"),
-                                   pg ? qEnvironmentVariable("ZEL_PG_USER") : QStringLiteral("u")} +
+                                   driver == u"muto" ? QStringLiteral("ZELTEST_MUTO") : a.dsn,
+                                   QStringLiteral("--utente"), a.utente} +
                            argomenti);
     if (segnaleDopoMs > 0) {
         QTest::qWait(segnaleDopoMs);
@@ -104,7 +112,7 @@ void TestComando::uscite_data() {
     QTest::addColumn<QString>("out"); // a pattern stdout matches
     QTest::addColumn<QString>("err"); // a pattern stderr matches
     const QString sql = QStringLiteral("SELECT n, t FROM cli_prova ORDER BY n");
-    for (const char* driver : {"sqlite", "postgres"}) {
+    for (const char* driver : {"sqlite", "postgres", "mariadb"}) {
         const auto riga = [&](const char* caso, QStringList argomenti, int codice, const char* out,
                               const char* err = "") {
             QTest::addRow("%s %s", driver, caso)
@@ -140,12 +148,8 @@ void TestComando::uscite_data() {
         riga("formato con righe su stdout", {"--sql", sql, "--righe", "csv", "--formato", "json"},
              2, "^$", "--file-righe");
         riga("richiesta senza sql", {}, 2, "^$", "Statement SQL obbligatorio");
-        riga("timeout",
-             {"--sql",
-              "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
-              "WHERE i < 100000000) SELECT count(*) FROM r",
-              "--timeout", "1", "--formato", "json"},
-             5, "\"esito\":\"scaduta\"");
+        riga("timeout", {"--sql", Lenta(driver), "--timeout", "1", "--formato", "json"}, 5,
+             "\"esito\":\"scaduta\"");
     }
     // The time-out strikes while connecting: the total written is the time
     // at the end (the time-out and the cancel's half second), not ~0.
@@ -166,8 +170,8 @@ void TestComando::uscite() {
     QFETCH(int, codice);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    if (driver == u"postgres" && !d_.pg)
-        QSKIP("Server PostgreSQL non disponibile.");
+    if (driver != u"sqlite" && driver != u"muto" && !d_.Per(driver))
+        QSKIP("Server del driver non disponibile.");
     const bool password = codice != -2;
     const Esito e = esegui(driver, argomenti, password);
     QCOMPARE(e.codice, password ? codice : 2);

@@ -2,7 +2,7 @@
 // arrives whole from the one execution that Open makes, wherever it falls
 // in the fetched blocks, in every way the reader may fetch.
 #include "odbc/connessione.h"
-#include "support/due_driver.h"
+#include "support/tre_driver.h"
 #include "support/odbc_privato.h"
 
 #include <QTest>
@@ -35,7 +35,7 @@ QString Ripeti(const QString& pezzo, int volte) { return pezzo.repeated(volte); 
 class TestAdoLunghi : public QObject {
     Q_OBJECT
 
-    zeltest::DueDriver driver_;
+    zeltest::TreDriver driver_;
     SQLUINTEGER estensioniSqlite_ = 0;
     SQLUINTEGER estensioniPg_ = 0;
 

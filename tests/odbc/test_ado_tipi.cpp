@@ -1,6 +1,6 @@
-// Column metadata and value texts as both real drivers give them.
-#include "support/due_driver.h"
+// Column metadata and value texts as the real drivers give them.
 #include "support/odbc_privato.h"
+#include "support/tre_driver.h"
 
 #include <QTest>
 
@@ -9,7 +9,7 @@ using zeltest::Esegui;
 class TestAdoTipi : public QObject {
     Q_OBJECT
 
-    zeltest::DueDriver driver_;
+    zeltest::TreDriver driver_;
 
   private slots:
     void initTestCase() {
@@ -32,7 +32,72 @@ class TestAdoTipi : public QObject {
                     "-0.25, 'àè€ 😀', 'ab', '2024-02-29', '2024-02-29 13:45:07', "
                     "'\\xdeadbeef00', true)"});
         }
+        if (driver_.my) {
+            Esegui(driver_.my,
+                   {"DROP TABLE IF EXISTS tipi",
+                    "CREATE TABLE tipi (i INTEGER, s SMALLINT, b BIGINT, d DECIMAL(11,2), "
+                    "n NUMERIC(5,0), r REAL, f DOUBLE PRECISION, v VARCHAR(20), c CHAR(10), "
+                    "dt DATE, ts TIMESTAMP, bin BLOB, bo BOOLEAN) CHARACTER SET utf8mb4",
+                    "INSERT INTO tipi VALUES (42, -7, 9007199254740993, -1234.50, 12345, 1.5, "
+                    "-0.25, 'àè€ 😀', 'ab', '2024-02-29', '2024-02-29 13:45:07', "
+                    "X'DEADBEEF00', true)"});
+        }
+        CreaEsatti();
     }
+
+  private:
+    // Per driver: a table of values that only come out whole when each is
+    // asked in its own C type and every length is checked, and what each
+    // column must read.
+    struct Esatto {
+        const char* colonna;
+        const char* tipo;
+        const char* valore; // SQL literal
+        const char* atteso;
+    };
+    static std::vector<Esatto> Esatti(const QString& driver) {
+        const char* accenti = "àèìòù ÀÈÌÒÙ ç"; // 13 characters, 24 bytes in UTF-8
+        if (driver == u"sqlite")
+            return {{"bl", "BLOB", "X'00FF10'", "00ff10"},
+                    {"vb", "VARBINARY(16)", "X'DEADBEEF'", "deadbeef"},
+                    {"bo0", "BOOLEAN", "0", "0"},
+                    {"bo1", "BOOLEAN", "1", "1"},
+                    {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
+                    {"cjk", "VARCHAR(8)", "'漢字かな'", "漢字かな"}};
+        if (driver == u"postgres")
+            return {{"bl", "BYTEA", "'\\x00ff10'", "00ff10"},
+                    {"vb", "BYTEA", "'\\xdeadbeef'", "deadbeef"},
+                    {"bo0", "BOOLEAN", "false", "0"},
+                    {"bo1", "BOOLEAN", "true", "1"},
+                    {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
+                    {"cjk", "VARCHAR(8)", "'漢字かな😀'", "漢字かな😀"}};
+        return {{"bl", "BLOB", "X'00FF10'", "00ff10"},
+                {"vb", "VARBINARY(16)", "X'DEADBEEF'", "deadbeef"},
+                {"bo0", "BIT(1)", "b'0'", "0"},
+                {"bo1", "BIT(1)", "b'1'", "1"},
+                {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
+                {"cjk", "VARCHAR(8)", "'漢字かな😀'", "漢字かな😀"}};
+    }
+    void CreaEsatti() {
+        for (const char* d : {"sqlite", "postgres", "mariadb"}) {
+            const auto c = driver_.Per(d);
+            if (!c)
+                continue;
+            QStringList colonne, valori;
+            for (const Esatto& e : Esatti(d)) {
+                colonne << QString::fromUtf8(e.colonna) + u' ' + QString::fromUtf8(e.tipo);
+                valori << QString::fromUtf8(e.valore);
+            }
+            colonne << (QString(d) == u"mariadb" ? "l LONGTEXT" : "l TEXT");
+            valori << "'lungo'";
+            Esegui(c, {"DROP TABLE IF EXISTS esatti",
+                       "CREATE TABLE esatti (" + colonne.join(", ") + ")" +
+                           (QString(d) == u"mariadb" ? " CHARACTER SET utf8mb4" : ""),
+                       "INSERT INTO esatti VALUES (" + valori.join(", ") + ")"});
+        }
+    }
+
+  private slots:
 
     void metadati_data() {
         QTest::addColumn<QString>("driver");
@@ -58,7 +123,7 @@ class TestAdoTipi : public QObject {
             {"c", 255, 255, "ab   "},
             {"dt", 255, 255, "2024-02-29"},
             {"ts", 255, 255, "2024-02-29 13:45:07"},
-            {"bin", 255, 255, "X'DEADBEEF00'"},
+            {"bin", 255, 255, "deadbeef00"},
             {"bo", 255, 255, "1"},
         };
         const Riga postgres[] = {
@@ -79,9 +144,76 @@ class TestAdoTipi : public QObject {
         for (const Riga& r : sqlite)
             QTest::addRow("sqlite %s", r.colonna)
                 << "sqlite" << r.colonna << r.precisione << r.scala << QString(r.testo);
+        // MariaDB: REAL is DOUBLE, CHAR loses its trailing blanks, BOOLEAN is
+        // TINYINT(1).
+        const Riga mariadb[] = {
+            {"i", 10, 0, "42"},
+            {"s", 5, 0, "-7"},
+            {"b", 19, 0, "9007199254740993"},
+            {"d", 11, 2, "-1234,50"},
+            {"n", 5, 0, "12345"},
+            {"r", 15, 0, "1,5"},
+            {"f", 15, 0, "-0,25"},
+            {"v", 255, 255, "àè€ 😀"},
+            {"c", 255, 255, "ab"},
+            {"dt", 255, 255, "2024-02-29"},
+            {"ts", 255, 255, "2024-02-29 13:45:07"},
+            {"bin", 255, 255, "deadbeef00"},
+            {"bo", 3, 0, "1"},
+        };
+        for (const Riga& r : sqlite)
+            QTest::addRow("sqlite %s", r.colonna)
+                << "sqlite" << r.colonna << r.precisione << r.scala << QString(r.testo);
         for (const Riga& r : postgres)
             QTest::addRow("postgres %s", r.colonna)
                 << "postgres" << r.colonna << r.precisione << r.scala << QString(r.testo);
+        for (const Riga& r : mariadb)
+            QTest::addRow("mariadb %s", r.colonna)
+                << "mariadb" << r.colonna << r.precisione << r.scala << QString(r.testo);
+    }
+
+    // Bytes as hexadecimal digits, bits as 0 or 1, text whole whatever its
+    // bytes per character: each column alone, then all together, bound in
+    // blocks and cell by cell (a forward-only cursor and a long column).
+    void valoriEsatti_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QString>("atteso");
+        for (const char* d : {"sqlite", "postgres", "mariadb"})
+            for (const Esatto& e : Esatti(d))
+                QTest::addRow("%s %s", d, e.colonna)
+                    << d << e.colonna << QString::fromUtf8(e.atteso);
+    }
+    void valoriEsatti() {
+        QFETCH(QString, driver);
+        QFETCH(QString, colonna);
+        QFETCH(QString, atteso);
+        const auto c = driver_.Per(driver);
+        if (!c)
+            QSKIP("Server del driver non disponibile.");
+        const auto indice = [&] {
+            const std::vector<Esatto> e = Esatti(driver);
+            return int(std::find_if(e.begin(), e.end(),
+                                    [&](const Esatto& x) { return colonna == x.colonna; }) -
+                       e.begin());
+        }();
+        QStringList tutte;
+        for (const Esatto& e : Esatti(driver))
+            tutte << e.colonna;
+        // The long column `l` makes every cell go through SQLGetData.
+        for (const auto& [sql, posizione, tipo] :
+             {std::tuple{"SELECT " + colonna + " FROM esatti", 0, ado::adOpenStatic},
+              {"SELECT " + tutte.join(", ") + " FROM esatti", indice, ado::adOpenStatic},
+              {QStringLiteral("SELECT * FROM esatti"), indice, ado::adOpenForwardOnly}}) {
+            ado::Recordset rs;
+            rs.ActiveConnection = c;
+            rs.CursorType = tipo;
+            rs.Source = sql;
+            rs.Open();
+            const ado::Valore v = rs.Fields().Item(posizione).Value();
+            QVERIFY2(!v.IsNull(), qPrintable(sql));
+            QCOMPARE(v.ToString(), atteso);
+        }
     }
     void metadati() {
         QFETCH(QString, driver);
@@ -91,7 +223,7 @@ class TestAdoTipi : public QObject {
         QFETCH(QString, testo);
         const auto c = driver_.Per(driver);
         if (!c)
-            QSKIP("Server PostgreSQL non disponibile.");
+            QSKIP("Server del driver non disponibile.");
         ado::Recordset rs;
         rs.ActiveConnection = c;
         rs.Locale = QLocale(QLocale::Italian, QLocale::Italy);
@@ -106,18 +238,21 @@ class TestAdoTipi : public QObject {
         QCOMPARE(f.Value().ToString(), testo);
     }
 
-    // Column names reach the fields whole, whatever their letters and length
-    // (PostgreSQL keeps the first 63 bytes of a name).
+    // Column names reach the fields whole, whatever their letters and length,
+    // as far as the server keeps them.
     void nomiColonne_data() {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("alias");
         QTest::addColumn<QString>("nome");
         const QString lungo(300, u'x');
-        for (const QString d : {"sqlite", "postgres"}) {
+        for (const QString d : {"sqlite", "postgres", "mariadb"}) {
             QTest::addRow("%s accenti", qPrintable(d)) << d << "Città è qui"
                                                        << "Città è qui";
-            QTest::addRow("%s lungo", qPrintable(d))
-                << d << lungo << (d == "postgres" ? lungo.left(63) : lungo);
+            // PostgreSQL keeps 63 bytes of a name, MariaDB 255 characters.
+            QTest::addRow("%s lungo", qPrintable(d)) << d << lungo
+                                                     << (d == "postgres"  ? lungo.left(63)
+                                                         : d == "mariadb" ? lungo.left(255)
+                                                                          : lungo);
         }
     }
     void nomiColonne() {
@@ -126,7 +261,7 @@ class TestAdoTipi : public QObject {
         QFETCH(QString, nome);
         const auto c = driver_.Per(driver);
         if (!c)
-            QSKIP("Server PostgreSQL non disponibile.");
+            QSKIP("Server del driver non disponibile.");
         ado::Recordset rs;
         rs.ActiveConnection = c;
         rs.Source = "SELECT v AS \"" + alias + "\", i FROM tipi";
@@ -136,7 +271,7 @@ class TestAdoTipi : public QObject {
     }
 
     // The separator follows the recordset's locale, for numeric types only.
-    void separatoreDecimale_data() { zeltest::DueDriver::Righe(); }
+    void separatoreDecimale_data() { zeltest::TreDriver::Righe(); }
     void separatoreDecimale() {
         ZEL_CONNESSIONE_DEL_DRIVER(c, driver_);
         ado::Recordset rs;
@@ -190,7 +325,7 @@ class TestAdoTipi : public QObject {
         QFETCH(QString, tipo);
         const auto c = driver_.Per(driver);
         if (!c)
-            QSKIP("Server PostgreSQL non disponibile.");
+            QSKIP("Server del driver non disponibile.");
         // Letters beyond Latin-1, and for psqlODBC a surrogate pair, so chunk
         // borders fall inside multi-unit characters too. (The SQLite3 driver
         // has no UTF-16 entry points: the driver manager converts through

@@ -17,12 +17,18 @@ struct Prova {
     bool numerico = false;
     std::vector<std::pair<SQLULEN, std::size_t>> completate;
 
-    // "ab" "cd" ..., one per row, each with its terminator.
-    explicit Prova(std::initializer_list<SQLLEN> lunghezze)
+    // "a." "c." ..., one per row, each with its terminator where its length
+    // ends, as drivers write them; `terminati` false leaves it after the
+    // two characters whatever the length, as MariaDB Connector/ODBC may.
+    explicit Prova(std::initializer_list<SQLLEN> lunghezze, bool terminati = true)
         : indicatori(lunghezze), stato(lunghezze.size(), SQL_ROW_SUCCESS),
           ottenute(lunghezze.size()) {
-        for (std::size_t r = 0; r < lunghezze.size(); ++r)
+        for (SQLLEN l : lunghezze) {
+            const std::size_t r = dati.size() / 3;
             dati.insert(dati.end(), {SQLWCHAR(u'a' + 2 * r), SQLWCHAR(u'.'), 0});
+            if (terminati && l >= 0 && l < 4)
+                dati[3 * r + std::size_t(l / 2)] = 0;
+        }
     }
 
     // The cells, "NULL" for a NULL one; throws like Converti.
@@ -83,6 +89,15 @@ class TestBlocco : public QObject {
         // Only the rows the driver says it fetched.
         p.ottenute = 2;
         QCOMPARE(p.Converti(), QStringList({"a,", "NULL"}));
+    }
+
+    // A text stated shorter than it is ends at its terminator; one stated
+    // whole keeps the characters that follow a terminator within it.
+    void lunghezzaCorta() {
+        QCOMPARE(Prova({2, 0, 4}, false).Converti(), QStringList({"a.", "c.", "e."}));
+        Prova zeri({4});
+        zeri.dati = {0, u'x', 0};
+        QCOMPARE(zeri.Converti(), QStringList({QString(QChar(0)) + u'x'}));
     }
 
     // Values longer than their cell, or of unknown length, are read again

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace zeltest {
 
@@ -37,9 +38,11 @@ struct Configurazione {
         Scrivi(dir + QStringLiteral("/odbcinst.ini"),
                QStringLiteral("[SQLite3]\nDriver=%1\n\n"
                               "[PostgreSQL Unicode]\nDriver=%2\n\n"
-                              "[Zel Driver Mancante]\nDriver=%3/libzelmancante.so\n")
+                              "[MariaDB Unicode]\nDriver=%3\n\n"
+                              "[Zel Driver Mancante]\nDriver=%4/libzelmancante.so\n")
                    .arg(Driver(QStringLiteral("libsqlite3odbc.so")),
-                        Driver(QStringLiteral("psqlodbcw.so")), dir));
+                        Driver(QStringLiteral("psqlodbcw.so")),
+                        Driver(QStringLiteral("libmaodbc.so")), dir));
         QString dsn = QStringLiteral("[ZELTEST_SQLITE]\nDriver=SQLite3\nDatabase=%1\n\n"
                                      "[ZELTEST_SENZA_DRIVER]\nDriver=Zel Driver Mancante\n\n")
                           .arg(dir + QStringLiteral("/zeltest.db"));
@@ -48,6 +51,12 @@ struct Configurazione {
                                   "Port=%2\nDatabase=%3\nSSLMode=disable\n")
                        .arg(Variabile("ZEL_PG_HOST"), Variabile("ZEL_PG_PORT"),
                             Variabile("ZEL_PG_DB"));
+        }
+        if (mariadbDisponibile()) {
+            dsn += QStringLiteral("\n[ZELTEST_MY]\nDriver=MariaDB Unicode\nServer=%1\n"
+                                  "Port=%2\nDatabase=%3\n")
+                       .arg(Variabile("ZEL_MY_HOST"), Variabile("ZEL_MY_PORT"),
+                            Variabile("ZEL_MY_DB"));
         }
         Scrivi(dir + QStringLiteral("/odbc.ini"), dsn);
         Scrivi(dir + QStringLiteral("/utente.ini"), QString());
@@ -74,6 +83,11 @@ QString StringaPostgres() {
         .arg(Variabile("ZEL_PG_USER"), Variabile("ZEL_PG_PASSWORD"));
 }
 
+QString StringaMariadb() {
+    return QStringLiteral("DSN=ZELTEST_MY;User ID=%1;Password=%2")
+        .arg(Variabile("ZEL_MY_USER"), Variabile("ZEL_MY_PASSWORD"));
+}
+
 QString StringaSenzaDriver() { return QStringLiteral("DSN=ZELTEST_SENZA_DRIVER"); }
 
 void AggiungiDsn(const QString& nome, const QStringList& righe) {
@@ -96,12 +110,21 @@ void AggiungiDsn(const QString& nome, const QStringList& righe) {
                          righe.join(u'\n') + u'\n');
 }
 
+namespace {
+
+bool Presenti(std::initializer_list<const char*> nomi) {
+    return std::none_of(nomi.begin(), nomi.end(),
+                        [](const char* nome) { return Variabile(nome).isEmpty(); });
+}
+
+} // namespace
+
 bool postgresDisponibile() {
-    for (const char* nome : {"ZEL_PG_HOST", "ZEL_PG_PORT", "ZEL_PG_DB", "ZEL_PG_USER"}) {
-        if (Variabile(nome).isEmpty())
-            return false;
-    }
-    return true;
+    return Presenti({"ZEL_PG_HOST", "ZEL_PG_PORT", "ZEL_PG_DB", "ZEL_PG_USER"});
+}
+
+bool mariadbDisponibile() {
+    return Presenti({"ZEL_MY_HOST", "ZEL_MY_PORT", "ZEL_MY_DB", "ZEL_MY_USER"});
 }
 
 std::shared_ptr<ado::Connection> Connetti(const QString& stringa) {

@@ -7,6 +7,8 @@
 //   ZELTEST_SQLITE        the SQLite3 driver on a fresh database file
 //   ZELTEST_PG            psqlODBC ("PostgreSQL Unicode") on the server that
 //                         scripts/lib/postgres.sh started (ZEL_PG_* variables)
+//   ZELTEST_MY            MariaDB Connector/ODBC ("MariaDB Unicode") on the
+//                         server scripts/lib/mariadb.sh started (ZEL_MY_*)
 //   ZELTEST_SENZA_DRIVER  a driver whose library does not exist
 #include "odbc/ado.h"
 
@@ -23,6 +25,7 @@ QString PreparaOdbc();
 QString FileSqlite();
 QString StringaSqlite(); // ADO connection strings
 QString StringaPostgres();
+QString StringaMariadb();
 QString StringaSenzaDriver();
 
 // Adds (or replaces) a data source in the private odbc.ini: `righe` are its
@@ -34,6 +37,8 @@ void AggiungiDsn(const QString& nome, const QStringList& righe);
 
 // True when the ZEL_PG_* variables name a server (set by scripts/test).
 bool postgresDisponibile();
+// The same for MariaDB (ZEL_MY_* variables).
+bool mariadbDisponibile();
 
 // An open connection; throws ado::Errore.
 std::shared_ptr<ado::Connection> Connetti(const QString& stringa);

@@ -1,0 +1,27 @@
+#pragma once
+// A result's columns as the driver describes them, and what reading them
+// takes: the C type their values are asked in and the room a bound cell needs.
+#include "odbc/blocco.h"
+#include "odbc/odbc.h"
+
+namespace ado {
+
+struct Colonna {
+    QString nome;
+    SQLSMALLINT tipo = 0;
+    SQLULEN dimensione = 0;
+    SQLSMALLINT cifre = 0;
+    quint8 precisione = 255;
+    quint8 scala = 255;
+    bool numerico = false;
+    Genere genere = Genere::Testo;
+};
+
+// Column i (1-based) of the statement's result. Throws Errore.
+Colonna DescriviColonna(const odbc::Handle& stmt, SQLUSMALLINT i);
+
+// Units a bound cell needs for the column's value (terminator left out), or
+// 0 when the column must be read with SQLGetData.
+SQLULEN Larghezza(const Colonna& c);
+
+} // namespace ado
