@@ -1,4 +1,5 @@
 #include "odbc/connessione.h"
+#include "odbc/scadenza.h"
 #include "odbc/stringa_connessione.h"
 
 #include <QRegularExpression>
@@ -41,6 +42,7 @@ QString DescriviConnessione(const QList<Diagnostica>& record, const QString& ado
 } // namespace
 
 Connection::Handles::~Handles() {
+    DimenticaConnessione(*this);
     if (aperta)
         SQLDisconnect(connessione.get());
 }
@@ -124,8 +126,14 @@ IstruzioneAttiva::~IstruzioneAttiva() {
 }
 
 void IstruzioneAttiva::VerificaAnnullamento() const {
+    if (c_.scaduta)
+        throw Errore(Scaduta(c_.attesa));
     if (c_.annullata)
         throw Errore(QStringLiteral("Istruzione annullata."));
+}
+
+QString Scaduta(qint32 secondi) {
+    return QStringLiteral("L'istruzione ha superato il tempo massimo di %1.").arg(Secondi(secondi));
 }
 
 } // namespace ado

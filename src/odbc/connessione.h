@@ -22,6 +22,15 @@ struct Connection::Handles {
     SQLHSTMT attiva = SQL_NULL_HSTMT;
     std::atomic<bool> annullata = false;
 
+    // The command time-out held by the program (scadenza.h): when the
+    // blocking call under watch must have returned (steady clock,
+    // nanoseconds; 0 when none is), whether a call ran out of time since
+    // the statement began, and the time-out it had, in seconds.
+    std::atomic<qint64> scadenza = 0;
+    std::atomic<bool> scaduta = false;
+    qint32 attesa = 0;
+    bool sorvegliata = false; // known to the watcher
+
     ~Handles();
 };
 
@@ -35,12 +44,16 @@ class IstruzioneAttiva {
 
     const odbc::Handle& handle() const { return stmt_; }
     SQLHSTMT get() const { return stmt_.get(); }
-    // Throws Errore when Cancel was asked since the statement began.
+    // Throws Errore when Cancel was asked since the statement began, or a
+    // call ran out of time.
     void VerificaAnnullamento() const;
 
   private:
     Connection::Handles& c_;
     odbc::Handle stmt_;
 };
+
+// The description of a statement that ran past its time-out.
+QString Scaduta(qint32 secondi);
 
 } // namespace ado

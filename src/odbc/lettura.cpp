@@ -8,6 +8,7 @@
 #include "odbc/cella.h"
 #include "odbc/connessione.h"
 #include "odbc/righe.h"
+#include "odbc/scadenza.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,12 +33,15 @@ namespace {
 // Rows per SQLFetch when columns are bound.
 constexpr SQLULEN kRighePerBlocco = 1024;
 
-QString DescriviEsecuzione(const QList<Diagnostica>& record, bool annullata, qint32 attesa) {
-    if (annullata)
+// The program's own time-out first: the driver then only reports a cancel.
+QString DescriviEsecuzione(const QList<Diagnostica>& record, const Connection::Handles& h,
+                           qint32 attesa) {
+    if (h.scaduta)
+        return Scaduta(h.attesa);
+    if (h.annullata)
         return QStringLiteral("Istruzione annullata.");
     if (attesa > 0 && (odbc::Contiene(record, u"HYT00") || odbc::Contiene(record, u"57014")))
-        return QStringLiteral("L'istruzione ha superato il tempo massimo di %1.")
-            .arg(Secondi(attesa));
+        return Scaduta(attesa);
     return QStringLiteral("Esecuzione dell'istruzione non riuscita.");
 }
 
@@ -73,11 +77,15 @@ class Lettura final : Completamento {
                 stmt_.handle(),
                 QStringLiteral("Impossibile impostare il tempo massimo dell'istruzione."));
         }
-        const SQLRETURN rc =
-            SQLExecDirectW(stmt_.get(), odbc::Testo(sql), static_cast<SQLINTEGER>(sql.size()));
+        SQLRETURN rc;
+        {
+            InTempo t(c_.handles(), c_.CommandTimeout);
+            rc = SQLExecDirectW(stmt_.get(), odbc::Testo(sql), static_cast<SQLINTEGER>(sql.size()));
+        }
         odbc::VerificaSpiegando(rc, stmt_.handle(), [&](const QList<Diagnostica>& record) {
-            return DescriviEsecuzione(record, c_.handles().annullata, c_.CommandTimeout);
+            return DescriviEsecuzione(record, c_.handles(), c_.CommandTimeout);
         });
+        stmt_.VerificaAnnullamento();
         SQLSMALLINT n = 0;
         odbc::Verifica(SQLNumResultCols(stmt_.get(), &n), stmt_.handle(),
                        QStringLiteral("Impossibile conoscere le colonne del risultato."));
@@ -119,7 +127,16 @@ class Lettura final : Completamento {
 
   private:
     void Verifica(SQLRETURN rc) {
-        odbc::Verifica(rc, stmt_.handle(), QStringLiteral("Lettura delle righe non riuscita."));
+        odbc::VerificaSpiegando(rc, stmt_.handle(), [&](const QList<Diagnostica>&) {
+            return c_.handles().scaduta ? Scaduta(c_.handles().attesa)
+                                        : QStringLiteral("Lettura delle righe non riuscita.");
+        });
+    }
+
+    // One fetch under the command time-out.
+    SQLRETURN Fetch() {
+        InTempo t(c_.handles(), c_.CommandTimeout);
+        return SQLFetch(stmt_.get());
     }
 
     void Aggiungi(const Colonna& c, QStringView testo) {
@@ -142,7 +159,7 @@ class Lettura final : Completamento {
     bool Prossimo(SQLULEN& ottenute, SQLRETURN& rc) {
         stmt_.VerificaAnnullamento();
         ottenute = 0;
-        rc = SQLFetch(stmt_.get());
+        rc = Fetch();
         if (rc == SQL_NO_DATA)
             return false;
         Verifica(rc);
@@ -247,7 +264,7 @@ class Lettura final : Completamento {
     void LeggiRigaPerCella() {
         ottenute_ = 0;
         stmt_.VerificaAnnullamento();
-        const SQLRETURN rc = SQLFetch(stmt_.get());
+        const SQLRETURN rc = Fetch();
         if (rc == SQL_NO_DATA) {
             fine_ = true;
             return;

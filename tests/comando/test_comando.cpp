@@ -150,6 +150,10 @@ void TestComando::uscite_data() {
         riga("richiesta senza sql", {}, 2, "^$", "Statement SQL obbligatorio");
         riga("timeout", {"--sql", Lenta(driver), "--timeout", "1", "--formato", "json"}, 5,
              "\"esito\":\"scaduta\"");
+        // The command time-out, held by the driver or by the program: the
+        // statement fails as a time-out, whatever the driver.
+        riga("command timeout", {"--sql", Lenta(driver), "--command-timeout", "1"}, 4,
+             "Errore: L'istruzione ha superato il tempo massimo di 1 secondo\\.");
     }
     // The time-out strikes while connecting: the total written is the time
     // at the end (the time-out and the cancel's half second), not ~0.
