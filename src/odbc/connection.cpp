@@ -114,6 +114,10 @@ bool Connection::CancelSenzaAttesa() noexcept {
     return SQL_SUCCEEDED(SQLCancel(h_->attiva));
 }
 
+void Connection::QuandoNonInterrotta(std::function<void(qint32)> f) {
+    h_->nonInterrotta = std::move(f);
+}
+
 IstruzioneAttiva::IstruzioneAttiva(Connection::Handles& c)
     : c_(c), stmt_(SQL_HANDLE_STMT, c.connessione) {
     std::lock_guard blocco(c_.guardia);
@@ -130,10 +134,6 @@ void IstruzioneAttiva::VerificaAnnullamento() const {
         throw Errore(Scaduta(c_.attesa));
     if (c_.annullata)
         throw Errore(QStringLiteral("Istruzione annullata."));
-}
-
-QString Scaduta(qint32 secondi) {
-    return QStringLiteral("L'istruzione ha superato il tempo massimo di %1.").arg(Secondi(secondi));
 }
 
 } // namespace ado

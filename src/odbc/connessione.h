@@ -4,6 +4,7 @@
 #include "odbc/odbc.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace ado {
@@ -30,6 +31,12 @@ struct Connection::Handles {
     std::atomic<bool> scaduta = false;
     qint32 attesa = 0;
     bool sorvegliata = false; // known to the watcher
+    // When a cancelled call must have returned, 0 when none is pending; what
+    // to call, on another thread, when it has not; the watcher's work on
+    // this connection under way (guarded by the watcher's lock).
+    std::atomic<qint64> limite = 0;
+    std::function<void(qint32 secondi)> nonInterrotta;
+    int impegni = 0;
 
     ~Handles();
 };
@@ -52,8 +59,5 @@ class IstruzioneAttiva {
     Connection::Handles& c_;
     odbc::Handle stmt_;
 };
-
-// The description of a statement that ran past its time-out.
-QString Scaduta(qint32 secondi);
 
 } // namespace ado

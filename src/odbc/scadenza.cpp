@@ -14,6 +14,9 @@ namespace {
 
 using Orologio = std::chrono::steady_clock;
 constexpr qint64 kMai = std::numeric_limits<qint64>::max();
+// How long a cancelled call may take to return before the driver is taken
+// not to honour the cancel.
+constexpr qint64 kTolleranza = 1000000000;
 
 qint64 Ora() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Orologio::now().time_since_epoch())
@@ -50,7 +53,7 @@ class Sorvegliante {
 
     void Dimentica(Connection::Handles& c) {
         std::unique_lock l(m_);
-        fatto_.wait(l, [&] { return annullando_ != &c; });
+        fatto_.wait(l, [&] { return c.impegni == 0; });
         sorvegliate_.erase(std::remove(sorvegliate_.begin(), sorvegliate_.end(), &c),
                            sorvegliate_.end());
     }
@@ -63,20 +66,30 @@ class Sorvegliante {
         for (;;) {
             const qint64 ora = Ora();
             qint64 prossima = kMai;
-            Connection::Handles* scaduta = nullptr;
             for (Connection::Handles* c : sorvegliate_) {
                 qint64 s = c->scadenza.load();
-                if (s == 0)
-                    continue;
-                if (s <= ora && c->scadenza.compare_exchange_strong(s, 0)) {
-                    scaduta = c;
-                    break;
+                if (s != 0 && s <= ora && c->scadenza.compare_exchange_strong(s, 0)) {
+                    c->scaduta = true;
+                    c->limite.store(ora + kTolleranza);
+                    // On a thread of its own: a cancel may never return, and
+                    // the watch goes on.
+                    ++c->impegni;
+                    std::thread([this, c] { Fuori(*c, [c] { Annulla(*c); }); }).detach();
+                } else if (s != 0) {
+                    prossima = std::min(prossima, s);
                 }
-                prossima = std::min(prossima, s);
-            }
-            if (scaduta) {
-                Annulla(*scaduta, l);
-                continue;
+                qint64 t = c->limite.load();
+                if (t != 0 && t <= ora && c->limite.compare_exchange_strong(t, 0)) {
+                    ++c->impegni;
+                    std::thread([this, c] {
+                        Fuori(*c, [c] {
+                            if (c->nonInterrotta)
+                                c->nonInterrotta(c->attesa);
+                        });
+                    }).detach();
+                } else if (t != 0) {
+                    prossima = std::min(prossima, t);
+                }
             }
             prossima_.store(prossima);
             if (prossima == kMai)
@@ -86,19 +99,18 @@ class Sorvegliante {
         }
     }
 
-    // Cancels the connection's running statement without holding the lock:
-    // a cancel may take long, and the other connections keep their watch.
-    void Annulla(Connection::Handles& c, std::unique_lock<std::mutex>& l) {
-        annullando_ = &c;
-        l.unlock();
-        {
-            std::lock_guard g(c.guardia);
-            c.scaduta = true;
-            if (c.attiva != SQL_NULL_HSTMT)
-                SQLCancel(c.attiva);
-        }
-        l.lock();
-        annullando_ = nullptr;
+    static void Annulla(Connection::Handles& c) {
+        std::lock_guard g(c.guardia);
+        if (c.attiva != SQL_NULL_HSTMT)
+            SQLCancel(c.attiva);
+    }
+
+    // Work on a connection away from the watcher's lock; the connection
+    // outlives it (Dimentica waits).
+    template <class Lavoro> void Fuori(Connection::Handles& c, Lavoro lavoro) {
+        lavoro();
+        std::lock_guard l(m_);
+        --c.impegni;
         fatto_.notify_all();
     }
 
@@ -106,7 +118,6 @@ class Sorvegliante {
     std::condition_variable cv_;
     std::condition_variable fatto_;
     std::vector<Connection::Handles*> sorvegliate_;
-    Connection::Handles* annullando_ = nullptr;
     std::atomic<qint64> prossima_ = kMai;
     std::thread filo_;
 };
@@ -122,8 +133,10 @@ InTempo::InTempo(Connection::Handles& c, qint32 secondi) : c_(c) {
 }
 
 InTempo::~InTempo() {
-    if (armato_)
+    if (armato_) {
         c_.scadenza.store(0);
+        c_.limite.store(0);
+    }
 }
 
 void DimenticaConnessione(Connection::Handles& c) noexcept {

@@ -5,6 +5,7 @@
 #include "support/odbc_privato.h"
 #include "support/tre_driver.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -38,6 +39,7 @@ class TestComando : public QObject {
     void uscite_data();
     void uscite();
     void passwordDaFile();
+    void cancelloIgnorato();
     void segnale_data();
     void segnale();
 
@@ -245,6 +247,49 @@ void TestComando::segnale() {
         };
         QTRY_COMPARE_WITH_TIMEOUT(inCorso(), QStringLiteral("0"), 3000);
     }
+}
+
+// A driver that does not honour the cancel of a statement past the command
+// time-out: the server process running it is stopped, so neither the
+// driver's own time-out nor the cancel can end it. The command still ends
+// on time, with the time-out as the statement's failure, and says that the
+// driver did not stop it.
+void TestComando::cancelloIgnorato() {
+    if (!d_.pg)
+        QSKIP("Server PostgreSQL non disponibile.");
+    const QString sql = QStringLiteral("SELECT pg_sleep(29)");
+    const auto processo = [&] {
+        ado::Recordset rs;
+        rs.ActiveConnection = d_.pg;
+        rs.Source = "SELECT pid FROM pg_stat_activity WHERE query = '" + sql + "'";
+        rs.Open();
+        return rs.Eof() ? 0 : rs.Fields().Item(0).Value().ToString().toInt();
+    };
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const zeltest::Accesso a = zeltest::TreDriver::Di(QStringLiteral("postgres"));
+    env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"), a.password);
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(Programma, {"--senza-impostazioni", "--odbc", a.dsn, "--utente", a.utente, "--sql", sql,
+                        "--command-timeout", "2"});
+    int pid = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((pid = processo()) != 0, 1500);
+    if (::kill(pid, SIGSTOP) != 0) {
+        p.kill();
+        p.waitForFinished();
+        QSKIP("Impossibile fermare il processo del server.");
+    }
+    const bool finito = p.waitForFinished(15000);
+    ::kill(pid, SIGCONT);
+    QVERIFY(finito);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 4);
+    QVERIFY2(out.contains(u"Errore: L'istruzione ha superato il tempo massimo di 2 secondi. Il "
+                          u"driver non ha interrotto l'istruzione"),
+             qPrintable(out));
+    QVERIFY(t.elapsed() < 10000);
 }
 
 } // namespace
