@@ -1,0 +1,91 @@
+// The command time-out through the window, on every real driver: a
+// statement past it fails with the time-out's own description whether the
+// driver or the program holds it, and a driver that does not honour the
+// cancel leaves the window answering and saying so.
+#include "support/corsa_prova.h"
+#include "support/finestra_prova.h"
+#include "support/tre_driver.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+QString Lenta(const QString& driver) {
+    if (driver == u"postgres")
+        return QStringLiteral("SELECT pg_sleep(29)");
+    if (driver == u"mariadb")
+        return QStringLiteral("SELECT SLEEP(29)");
+    return QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE "
+                          "i < 300000000) SELECT count(*) FROM r");
+}
+
+void InserisciLenta(Guida& g, const QString& driver) {
+    const zeltest::Accesso a = zeltest::TreDriver::Di(driver);
+    Inserisci(g, a.dsn, Lenta(driver), a.utente, a.password);
+    g.cmbCommandTimeout.setText(QStringLiteral("1"));
+}
+
+} // namespace
+
+class TestTempoMassimo : public QObject {
+    Q_OBJECT
+    zeltest::TreDriver driver_;
+
+  private slots:
+    void initTestCase() { driver_.Connetti(); }
+
+    void scaduto_data() { zeltest::TreDriver::Righe(); }
+    void scaduto() {
+        ZEL_CONNESSIONE_DEL_DRIVER(c, driver_);
+        FinestraProva p;
+        Guida& g = p.apri();
+        InserisciLenta(g, driver);
+        QElapsedTimer t;
+        t.start();
+        const auto m = AspettaMessaggio();
+        Elabora(g);
+        QVERIFY(t.elapsed() < 10000);
+        QVERIFY2(m->prompt.contains(u"L'istruzione ha superato il tempo massimo di 1 secondo."),
+                 qPrintable(m->prompt));
+    }
+
+    // The server process running the statement is stopped: neither the
+    // cancel nor the driver's own time-out can end it until it resumes.
+    void cancelloIgnorato() {
+        if (!driver_.pg)
+            QSKIP("Server PostgreSQL non disponibile.");
+        FinestraProva p;
+        Guida& g = p.apri();
+        InserisciLenta(g, QStringLiteral("postgres"));
+        const auto processo = [&] {
+            ado::Recordset rs;
+            rs.ActiveConnection = driver_.pg;
+            rs.Source = "SELECT pid FROM pg_stat_activity WHERE query = '" +
+                        Lenta(QStringLiteral("postgres")) + "'";
+            rs.Open();
+            return rs.Eof() ? 0 : rs.Fields().Item(0).Value().ToString().toInt();
+        };
+        const auto m = AspettaMessaggio(60000);
+        g.cmdAPRI.pulsante()->click();
+        int pid = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((pid = processo()) != 0, 1500);
+        if (::kill(pid, SIGSTOP) != 0)
+            QSKIP("Impossibile fermare il processo del server.");
+        const bool detto = QTest::qWaitFor(
+            [&] { return g.txtSTATUS.Text().contains(u"Il driver non ha interrotto"); }, 8000);
+        // Meanwhile the window answers: its fields take input.
+        g.txtSQL.setText(QStringLiteral("SELECT 1"));
+        const bool inCorso = g.InElaborazione();
+        ::kill(pid, SIGCONT);
+        QVERIFY2(detto, qPrintable(g.txtSTATUS.Text()));
+        QVERIFY(inCorso);
+        QVERIFY(QTest::qWaitFor([&g] { return !g.InElaborazione(); }, 30000));
+        QVERIFY2(m->prompt.contains(u"L'istruzione ha superato il tempo massimo di 1 secondo."),
+                 qPrintable(m->prompt));
+    }
+};
+
+QTEST_MAIN(TestTempoMassimo)
+#include "test_tempo_massimo.moc"
