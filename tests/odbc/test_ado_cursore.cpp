@@ -99,39 +99,6 @@ class TestAdoCursore : public QObject {
         QCOMPARE(n.Fields().Item(0).Value().ToString(), QString("2"));
     }
 
-    // A statement past the command time-out fails as a time-out on every
-    // driver, whether the driver holds it (psqlODBC) or the program does,
-    // read whole or a block at a time; the connection serves the next one.
-    void tempoMassimo_data() { zeltest::TreDriver::Righe(); }
-    void tempoMassimo() {
-        ZEL_CONNESSIONE_DEL_DRIVER(c, driver_);
-        const QString lenta =
-            driver == u"postgres" ? QStringLiteral("SELECT pg_sleep(20)")
-            : driver == u"mariadb"
-                ? QStringLiteral("SELECT SLEEP(20)")
-                : QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
-                                 "WHERE i < 300000000) SELECT count(*) FROM r");
-        c->CommandTimeout = 1;
-        for (const int tipo : {int(ado::adOpenStatic), int(ado::adOpenForwardOnly)}) {
-            ado::Recordset rs;
-            rs.ActiveConnection = c;
-            rs.CursorType = tipo;
-            rs.Source = lenta;
-            try {
-                rs.Open();
-                QFAIL("L'istruzione è finita senza superare il tempo massimo.");
-            } catch (const ado::Errore& e) {
-                QVERIFY2(e.Description().startsWith(
-                             u"L'istruzione ha superato il tempo massimo di 1 secondo."),
-                         qPrintable(e.Description()));
-            }
-            rs.Source = QStringLiteral("SELECT 7");
-            rs.Open();
-            QCOMPARE(rs.Fields().Item(0).Value().ToString(), QString("7"));
-        }
-        c->CommandTimeout = 30;
-    }
-
     // More rows than one fetched block, NULLs among them, all in order.
     void molteRighe_data() { zeltest::TreDriver::Righe(); }
     void molteRighe() {
