@@ -8,7 +8,7 @@
 #
 # The server has its own data folder, socket and log in a temporary folder,
 # listens on 127.0.0.1 only, on a free port, and reads no configuration
-# file. User zeltest (password zelpass) owns database zeltest. As root, the
+# file; small InnoDB files keep it to about 40 MB of disk. User zeltest (password zelpass) owns database zeltest. As root, the
 # server runs as user mysql.
 
 source "$(dirname "${BASH_SOURCE[0]}")/porta.sh"
@@ -29,7 +29,7 @@ my_avvia() {
         utente=(--user=mysql)
     fi
     if ! mariadb-install-db --no-defaults "${utente[@]}" --datadir="$cartella/dati" \
-        --auth-root-authentication-method=normal --skip-test-db \
+        --auth-root-authentication-method=normal --skip-test-db --innodb-log-file-size=16M \
         >"$cartella/install.log" 2>&1; then
         echo "my_avvia: mariadb-install-db non riuscito:" >&2
         cat "$cartella/install.log" >&2
@@ -42,6 +42,7 @@ my_avvia() {
         --port="$porta" --bind-address=127.0.0.1 --log-error="$cartella/server.log" \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
         --innodb-flush-log-at-trx-commit=0 --innodb-buffer-pool-size=64M \
+        --innodb-log-file-size=16M \
         --skip-log-bin --performance-schema=OFF >/dev/null 2>&1 &
     ZEL_MY_PID=$!
     ZEL_MY_CARTELLA=$cartella
