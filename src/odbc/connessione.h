@@ -29,7 +29,7 @@ struct Connection::Handles {
     // the statement began, and the time-out it had, in seconds.
     std::atomic<qint64> scadenza = 0;
     std::atomic<bool> scaduta = false;
-    qint32 attesa = 0;
+    std::atomic<qint32> attesa = 0;
     bool sorvegliata = false; // known to the watcher
     // When a cancelled call must have returned, 0 when none is pending; what
     // to call, on another thread, when it has not; the watcher's work on
