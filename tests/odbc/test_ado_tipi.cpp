@@ -58,25 +58,48 @@ class TestAdoTipi : public QObject {
     static std::vector<Esatto> Esatti(const QString& driver) {
         const char* accenti = "àèìòù ÀÈÌÒÙ ç"; // 13 characters, 24 bytes in UTF-8
         if (driver == u"sqlite")
-            return {{"bl", "BLOB", "X'00FF10'", "00ff10"},
-                    {"vb", "VARBINARY(16)", "X'DEADBEEF'", "deadbeef"},
-                    {"bo0", "BOOLEAN", "0", "0"},
-                    {"bo1", "BOOLEAN", "1", "1"},
-                    {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
-                    {"cjk", "VARCHAR(8)", "'漢字かな'", "漢字かな"}};
+            return {
+                {"bl", "BLOB", "X'00FF10'", "00ff10"},
+                {"vb", "VARBINARY(16)", "X'DEADBEEF'", "deadbeef"},
+                {"bo0", "BOOLEAN", "0", "0"},
+                {"bo1", "BOOLEAN", "1", "1"},
+                {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
+                {"cjk", "VARCHAR(8)", "'漢字かな'", "漢字かな"},
+                {"ctl", "VARCHAR(40)", "'riga1\nriga2\tfine'", "riga1\nriga2\tfine"},
+                {"dbl", "DOUBLE", "1e308", "1.0e+308"},
+                {"ts6", "TIMESTAMP", "'2024-02-29 13:45:07.123456'", "2024-02-29 13:45:07.123456"}};
         if (driver == u"postgres")
             return {{"bl", "BYTEA", "'\\x00ff10'", "00ff10"},
                     {"vb", "BYTEA", "'\\xdeadbeef'", "deadbeef"},
                     {"bo0", "BOOLEAN", "false", "0"},
                     {"bo1", "BOOLEAN", "true", "1"},
                     {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
-                    {"cjk", "VARCHAR(8)", "'漢字かな😀'", "漢字かな😀"}};
-        return {{"bl", "BLOB", "X'00FF10'", "00ff10"},
-                {"vb", "VARBINARY(16)", "X'DEADBEEF'", "deadbeef"},
-                {"bo0", "BIT(1)", "b'0'", "0"},
-                {"bo1", "BIT(1)", "b'1'", "1"},
-                {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
-                {"cjk", "VARCHAR(8)", "'漢字かな😀'", "漢字かな😀"}};
+                    {"cjk", "VARCHAR(8)", "'漢字かな😀'", "漢字かな😀"},
+                    {"ctl", "VARCHAR(40)", "'riga1\nriga2\tfine'", "riga1\nriga2\tfine"},
+                    {"dbl", "DOUBLE PRECISION", "1e308", "1e+308"},
+                    {"ts6", "TIMESTAMP(6)", "'2024-02-29 13:45:07.123456'",
+                     "2024-02-29 13:45:07.123456"},
+                    {"dc", "DECIMAL(38,10)", "1234567890123456789012345678.0123456789",
+                     "1234567890123456789012345678.0123456789"},
+                    {"big", "NUMERIC(20,0)", "18446744073709551615", "18446744073709551615"}};
+        return {
+            {"bl", "BLOB", "X'00FF10'", "00ff10"},
+            {"vb", "VARBINARY(16)", "X'DEADBEEF'", "deadbeef"},
+            {"bo0", "BIT(1)", "b'0'", "0"},
+            {"bo1", "BIT(1)", "b'1'", "1"},
+            {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
+            {"cjk", "VARCHAR(8)", "'漢字かな😀'", "漢字かな😀"},
+            {"ctl", "VARCHAR(40)", "'riga1\nriga2\tfine'", "riga1\nriga2\tfine"},
+            {"dbl", "DOUBLE", "1e308", "1e308"},
+            {"ts6", "DATETIME(6)", "'2024-02-29 13:45:07.123456'", "2024-02-29 13:45:07.123456"},
+            {"dc", "DECIMAL(38,10)", "1234567890123456789012345678.0123456789",
+             "1234567890123456789012345678.0123456789"},
+            {"big", "BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615"},
+            {"tm", "TIME", "'-838:59:59'", "-838:59:59"},
+            {"yr", "YEAR", "2024", "2024"},
+            {"en", "ENUM('uno','due')", "'due'", "due"},
+            {"st", "SET('a','b','c')", "'a,c'", "a,c"},
+            {"js", "JSON", "'{\"k\": [1, \"è\"]}'", "{\"k\": [1, \"è\"]}"}};
     }
     void CreaEsatti() {
         for (const char* d : {"sqlite", "postgres", "mariadb"}) {
@@ -207,6 +230,7 @@ class TestAdoTipi : public QObject {
               {QStringLiteral("SELECT * FROM esatti"), indice, ado::adOpenForwardOnly}}) {
             ado::Recordset rs;
             rs.ActiveConnection = c;
+            rs.Locale = QLocale::c();
             rs.CursorType = tipo;
             rs.Source = sql;
             rs.Open();
