@@ -14,7 +14,11 @@
 # - a silent server (a port that accepts and never answers) ends at the
 #   connection time-out; the whole run's --timeout, the driver's
 #   --command-timeout, a missing driver and a server stopped mid-read each
-#   give their state, status line and exit code, in time.
+#   give their state, status line and exit code, in time;
+# - the whole run's --timeout ends the command before its limit, start-up
+#   included, every time: 20 checks with -t 3 against the silent server, as
+#   an engine whose own time-out is 3 s runs them, each with the state of
+#   --stato-timeout and nothing on stderr.
 #
 #   bench/affidabilita.sh           # builds in build-bench ($ZEL_BENCH_BUILD)
 #   ZEL_AFFIDABILITA_GIRI=100 bench/affidabilita.sh   # a quicker pass
@@ -182,7 +186,7 @@ descrittori() {
     presto=$(printf '%s\n' "${campioni[@]:$((k / 10)):$((k / 10 + 1))}" | sort -n | tail -n 1)
     tardi=$(printf '%s\n' "${campioni[@]:$((k - k / 10 - 1))}" | sort -n | tail -n 1)
     local completati
-    completati=$(grep -c ',completata$' "$lavoro/giri.csv")
+    completati=$(grep -c ',completata,' "$lavoro/giri.csv")
     [ $c -eq 0 ] && [ "$completati" -eq "$giri" ] && [ $tornate -eq 0 ] && [ "$tardi" -le "$presto" ]
     risultato $? "$descrizione: codice $c, $completati giri completati; descrittori aperti \
 $presto presto, $tardi alla fine (min $(printf '%s\n' "${campioni[@]}" | sort -n | head -n 1), \
@@ -244,16 +248,30 @@ verifica "server muto, --connection-timeout 3, --controllo" 2 "ZELBRONTICA CRITI
 lancia 30 "${muto_dsn[@]}" --connection-timeout 3
 verifica "server muto, --connection-timeout 3" 3 "" 2500 5000
 lancia 30 "${muto_dsn[@]}" --controllo --connection-timeout 60 --timeout 2
-verifica "server muto, --timeout 2 mentre si collega, --controllo" 3 "ZELBRONTICA UNKNOWN" 1500 3500
+verifica "server muto, --timeout 2 mentre si collega, --controllo" 3 "ZELBRONTICA UNKNOWN" 1500 2000
+# An engine's own time-out equal to -t: the command answers before it.
+peggiore=0
+sbagliati=0
+for _ in $(seq 1 20); do
+    lancia 30 "${muto_dsn[@]}" --controllo -t 3 --stato-timeout CRITICAL
+    [ "$ms" -gt "$peggiore" ] && peggiore=$ms
+    if [ "$codice" -ne 2 ] || [[ "$uscita" != "ZELBRONTICA CRITICAL - tempo scaduto"* ]] ||
+        [ -s "$lavoro/stderr" ]; then
+        sbagliati=$((sbagliati + 1))
+    fi
+done
+[ $sbagliati -eq 0 ] && [ "$peggiore" -lt 3000 ]
+risultato $? "server muto, 20 controlli con -t 3: $sbagliati senza la riga di --stato-timeout, \
+il più lento $peggiore ms (entro 3000)"
 
 # ---- Time-outs ----
 lento=(--sql 'SELECT pg_sleep(30)')
 lancia 30 "${pg[@]}" "${lento[@]}" --controllo --timeout 2
-verifica "--timeout 2, --controllo" 3 "ZELBRONTICA UNKNOWN" 1500 3500
+verifica "--timeout 2, --controllo" 3 "ZELBRONTICA UNKNOWN" 1000 2000
 lancia 30 "${pg[@]}" "${lento[@]}" --controllo -t 2 --stato-timeout CRITICAL
-verifica "-t 2 --stato-timeout CRITICAL, --controllo" 2 "ZELBRONTICA CRITICAL" 1500 3500
+verifica "-t 2 --stato-timeout CRITICAL, --controllo" 2 "ZELBRONTICA CRITICAL" 1000 2000
 lancia 30 "${pg[@]}" "${lento[@]}" --timeout 2
-verifica "--timeout 2" 5 "" 1500 3500
+verifica "--timeout 2" 5 "" 1000 2000
 lancia 30 "${pg[@]}" "${lento[@]}" --controllo --command-timeout 2
 verifica "--command-timeout 2 (il driver), --controllo" 2 "ZELBRONTICA CRITICAL" 1500 4000
 lancia 30 "${pg[@]}" "${lento[@]}" --command-timeout 2

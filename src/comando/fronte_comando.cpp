@@ -2,6 +2,7 @@
 
 #include "comando/sorveglianza.h"
 
+#include <QDateTime>
 #include <cstdio>
 
 namespace {
@@ -14,12 +15,51 @@ std::optional<double> Ms(const std::optional<qint64>& ns) {
     return double(*ns) / 1e6;
 }
 
+std::optional<double>* CampoDellaFase(Giro& g, FaseCorsa f) {
+    std::optional<double>* campi[] = {&g.connessione, &g.istruzione, &g.conteggio, &g.caricamento};
+    return campi[std::size_t(f)];
+}
+
 } // namespace
+
+QString NomeFase(FaseCorsa f) {
+    switch (f) {
+    case FaseCorsa::Connessione:
+        return QStringLiteral("connessione");
+    case FaseCorsa::Istruzione:
+        return QStringLiteral("istruzione");
+    case FaseCorsa::Conteggio:
+        return QStringLiteral("conteggio");
+    case FaseCorsa::Caricamento:
+        break;
+    }
+    return QStringLiteral("caricamento");
+}
+
+QString FineAnticipata(EsitoGiro e, std::optional<FaseCorsa> f) {
+    return (e == EsitoGiro::Scaduta ? QStringLiteral("Tempo massimo scaduto (%1)")
+                                    : QStringLiteral("Elaborazione interrotta (%1)"))
+        .arg(f ? NomeFase(*f) : QStringLiteral("avvio"));
+}
 
 void FronteComando::Inizio() {
     giro_ = {};
+    giro_.inizio = QDateTime::currentDateTime()
+                       .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                       .toString(Qt::ISODateWithMs);
     orologio_.start();
+    inizioGiro_ = inizioFase_ = sorveglianza::Adesso();
     ultimoAvanzamento_ = 0;
+}
+
+void FronteComando::Fase(FaseCorsa f) {
+    const qint64 ora = sorveglianza::Adesso();
+    // The phase just over, for an end that comes before the run's own
+    // figures (Tempi); the connection's is taken by Connessa.
+    if (giro_.fase && giro_.fase != FaseCorsa::Connessione)
+        *CampoDellaFase(giro_, *giro_.fase) = double(ora - inizioFase_) / 1e6;
+    giro_.fase = f;
+    inizioFase_ = ora;
 }
 
 void FronteComando::MostraStato() {
@@ -37,8 +77,10 @@ void FronteComando::MostraStato() {
 
 void FronteComando::Connessa() { giro_.connessione = double(orologio_.nsecsElapsed()) / 1e6; }
 
-void FronteComando::PreparaCaricamento(qint64, int colonne) {
+void FronteComando::PreparaCaricamento(qint64 righe, int colonne) {
     colonne_ = colonne;
+    giro_.righe = righe;
+    giro_.righeCaricate = 0;
     if (!file_)
         return;
     buffer_.clear();
@@ -47,7 +89,14 @@ void FronteComando::PreparaCaricamento(qint64, int colonne) {
     delimitato::FineRiga(buffer_, formatoRighe_);
 }
 
-void FronteComando::Riga(qint64, const ado::Recordset& rs) {
+void FronteComando::Riga(qint64 riga, const ado::Recordset& rs) {
+    giro_.righeCaricate = riga + 1;
+    if (riga == 0 && colonne_ > 0) {
+        const ado::Valore v = rs.Fields().Item(0).Value();
+        giro_.primaRiga = true;
+        giro_.primoNullo = v.nullo;
+        giro_.primo = v.testo.toString();
+    }
     if (!file_)
         return;
     const ado::FieldList campi = rs.Fields();
@@ -66,9 +115,13 @@ void FronteComando::svuota() {
     buffer_.clear();
 }
 
-Giro FronteComando::Parziale() const {
+Giro FronteComando::Parziale(std::optional<double> faseInCorso) const {
     Giro g = giro_;
     g.totale = double(orologio_.nsecsElapsed()) / 1e6;
+    if (!g.fase)
+        return g;
+    const auto v = faseInCorso ? *faseInCorso : double(sorveglianza::Adesso() - inizioFase_) / 1e6;
+    *CampoDellaFase(g, *g.fase) = v;
     return g;
 }
 
@@ -77,7 +130,10 @@ void FronteComando::Tempi(const tempi::Misure& misure, tempi::Esito esito) {
     giro_.istruzione = Ms(misure.durate[std::size_t(Fase::Istruzione)]);
     giro_.conteggio = Ms(misure.durate[std::size_t(Fase::Conteggio)]);
     giro_.caricamento = Ms(misure.durate[std::size_t(Fase::Caricamento)]);
-    giro_.righe = misure.righe;
+    // Once the loading started the run's count is the rows loaded: the
+    // counted ones were kept at its start.
+    if (!giro_.righeCaricate)
+        giro_.righe = misure.righe;
     giro_.totale = double(orologio_.nsecsElapsed()) / 1e6;
     giro_.tempi = tempi::Testo(misure, esito);
     giro_.finito = true;
@@ -92,6 +148,8 @@ void FronteComando::Tempi(const tempi::Misure& misure, tempi::Esito esito) {
         giro_.esito = EsitoGiro::Scaduta;
     else if (m != sorveglianza::Motivo::Nessuno)
         giro_.esito = EsitoGiro::Interrotta;
+    if (m != sorveglianza::Motivo::Nessuno)
+        giro_.stato = FineAnticipata(giro_.esito, giro_.fase);
     if (avanzamento_) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);

@@ -17,9 +17,16 @@ enum class EsitoGiro { Completata, Interrotta, ConnessioneFallita, IstruzioneFal
 struct Giro {
     std::optional<double> connessione, istruzione, conteggio, caricamento;
     double totale = 0;
-    std::optional<qint64> righe;
+    std::optional<qint64> righe;         // counted (so far, when the count was stopped)
+    std::optional<qint64> righeCaricate; // loaded, once the loading started
+    std::optional<FaseCorsa> fase;       // the phase under way, last
+    QString inizio;                      // ISO 8601, with the zone
+    // The first row's first value, when the rows were loaded.
+    bool primaRiga = false, primoNullo = false;
+    QString primo;
     EsitoGiro esito = EsitoGiro::Completata;
     QString errore; // the description of a failure
+    QString server; // the server's identity, when the connection reports it
     QString stato;  // the status line the window would show last
     QString tempi;  // the window's tooltip text
     bool finito = false;
@@ -38,15 +45,19 @@ class FronteComando : public FronteCorsa {
     void CaricaRighe(bool s) { caricaRighe_ = s; }
     void Avanzamento(bool s) { avanzamento_ = s; }
     const Giro& Ultimo() const { return giro_; }
-    // The figures of the run under way, up to now, and its time so far (ns).
-    Giro Parziale() const;
-    qint64 Trascorsi() const { return orologio_.nsecsElapsed(); }
+    // The figures of the run under way, up to now; the phase under way as
+    // `faseInCorso` (milliseconds) when given.
+    Giro Parziale(std::optional<double> faseInCorso = std::nullopt) const;
+    // When the run and its phase under way started (sorveglianza::Adesso).
+    qint64 InizioGiro() const { return inizioGiro_; }
+    qint64 InizioFase() const { return inizioFase_; }
     bool ErroreRighe() const { return erroreRighe_; }
 
     void Inizio() override;
     void Stato(const QString& testo) override { giro_.stato = testo; }
     void MostraStato() override;
     void Connessa() override;
+    void Fase(FaseCorsa f) override;
     void Campo(const QString&) override {}
     void CampiElencati(int) override {}
     bool CaricaRighe() const override { return caricaRighe_; }
@@ -70,12 +81,20 @@ class FronteComando : public FronteCorsa {
     QElapsedTimer orologio_;
     qint64 ultimoAvanzamento_ = 0;
     Giro giro_;
+    qint64 inizioGiro_ = 0, inizioFase_ = 0;
     QFile* file_ = nullptr;
     delimitato::Formato formatoRighe_ = delimitato::Formato::Csv;
     QByteArray buffer_;
     int colonne_ = 0;
     bool erroreRighe_ = false;
 };
+
+// "connessione", "istruzione"...: as the perfdata and the fields name them.
+QString NomeFase(FaseCorsa f);
+
+// The status of a run ended by the time-out or a signal, naming the phase
+// under way: "Tempo massimo scaduto (istruzione)".
+QString FineAnticipata(EsitoGiro e, std::optional<FaseCorsa> f);
 
 // Every step in turn on the command's thread: a blocking call runs at once,
 // what follows it once Gira takes it.

@@ -1,5 +1,6 @@
 // zelbrontica-cli: the window's run without a window, for scripts, cron and
 // monitoring systems.
+#include "comando/elenco_opzioni.h"
 #include "comando/fronte_comando.h"
 #include "comando/opzioni.h"
 #include "comando/sorveglianza.h"
@@ -17,8 +18,41 @@ namespace {
 // written before the call starts, on the thread the handler interrupts.
 ado::Connection* nelBlocco = nullptr;
 
-void Scrivi(std::FILE* f, const QByteArray& b) {
-    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), f);
+// Writes the command's output and gives its exit code; an end already
+// writing its own (a signal, the time-out) has the last word.
+int Esci(Uscita u, const QString& fileUscita = {}) {
+    if (!sorveglianza::PrendiUscita())
+        for (;;)
+            pause();
+    bool scritto = sorveglianza::ScriviTutto(STDERR_FILENO, u.err);
+    scritto =
+        (fileUscita.isEmpty() ? sorveglianza::ScriviTutto(STDOUT_FILENO, u.out)
+                              : sorveglianza::ScriviFile(QFile::encodeName(fileUscita), u.out));
+    if (!scritto && !fileUscita.isEmpty()) {
+        const QByteArray m = "Impossibile scrivere il file " + QFile::encodeName(fileUscita) + '\n';
+        sorveglianza::ScriviTutto(STDERR_FILENO, m);
+    }
+    return !scritto && u.codice == 0 ? 1 : u.codice;
+}
+
+// The ends of a command stopped before its run: the signal's, the
+// time-out's, as the check's line in check mode.
+sorveglianza::Fine FineAvvio(const Preliminari& p, sorveglianza::Motivo m) {
+    using sorveglianza::Motivo;
+    if (p.controllo) {
+        const soglie::Esito e =
+            m == Motivo::Scadenza
+                ? soglie::Scadenza(p.statoTimeout, p.timeout.value_or(0), u"avvio")
+                : soglie::Esito{soglie::Stato::Unknown,
+                                QStringLiteral("elaborazione interrotta (avvio)")};
+        return {soglie::RigaStato(e, {}).toUtf8() + '\n', {}, soglie::CodiceUscita(e.stato), {}};
+    }
+    if (m == Motivo::Scadenza)
+        return {{}, "zelbrontica-cli: tempo massimo scaduto (avvio)\n", 5, {}};
+    return {{},
+            "zelbrontica-cli: elaborazione interrotta (avvio)\n",
+            m == Motivo::Sigint ? 130 : 143,
+            {}};
 }
 
 class Comando {
@@ -32,10 +66,19 @@ class Comando {
     }
 
     int Esegui() {
-        if (o_.righe && !apriFileRighe())
-            return 1;
-        sorveglianza::Avvia(
-            o_.timeout,
+        if (o_.righe && !apriFileRighe()) {
+            const QString m =
+                QStringLiteral("Impossibile scrivere il file delle righe %1").arg(o_.fileRighe);
+            if (o_.controllo)
+                return Esci({soglie::RigaStato(soglie::ErroreUso(m), {}).toUtf8() + '\n',
+                             {},
+                             soglie::CodiceUscita(soglie::Stato::Unknown)});
+            return Esci({{}, m.toUtf8() + '\n', 1});
+        }
+        if (!o_.controllo)
+            for (const QString& avviso : o_.avvertenze)
+                sorveglianza::ScriviTutto(STDERR_FILENO, (avviso + u'\n').toUtf8());
+        sorveglianza::InCorsa(
             [this] {
                 QMutexLocker blocco(&guardia_);
                 if (attiva_)
@@ -43,7 +86,7 @@ class Comando {
             },
             [] { return nelBlocco != nullptr && nelBlocco->CancelSenzaAttesa(); });
         fronte_.CaricaRighe(!o_.soloConteggio);
-        fronte_.Avanzamento(isatty(STDERR_FILENO) != 0);
+        fronte_.Avanzamento(isatty(STDERR_FILENO) != 0 && !o_.controllo);
         for (int i = 0; i < o_.riscaldamento + o_.ripeti; ++i) {
             const bool misurato = i >= o_.riscaldamento;
             fronte_.ScriviRighe(i == o_.riscaldamento ? righe_.get() : nullptr,
@@ -60,26 +103,28 @@ class Comando {
             if (g.esito != EsitoGiro::Completata)
                 break;
         }
+        sorveglianza::FineCorsa();
         {
             QMutexLocker blocco(&guardia_);
             attiva_.reset();
         }
         nelBlocco = nullptr;
         cnAS400_.reset();
+        const bool righePerse = righe_ && (fronte_.ErroreRighe() || !righe_->flush());
+        const QString perse =
+            QStringLiteral("Impossibile scrivere le righe in %1")
+                .arg(o_.fileRighe.isEmpty() ? QStringLiteral("standard output") : o_.fileRighe);
+        if (righePerse && o_.controllo)
+            o_.avvertenze << perse; // the check's long output: nothing on stderr
         Uscita u = Risultati(o_, giri_, codiceSegnale());
-        if (righe_ && (fronte_.ErroreRighe() || !righe_->flush())) {
-            u.err +=
-                QStringLiteral("Impossibile scrivere le righe in %1\n")
-                    .arg(o_.fileRighe.isEmpty() ? QStringLiteral("standard output") : o_.fileRighe)
-                    .toUtf8();
+        if (righePerse && !o_.controllo) {
+            u.err += perse.toUtf8() + '\n';
             if (u.codice == 0)
                 u.codice = 1;
         }
-        Scrivi(stderr, u.err);
-        Scrivi(stdout, u.out);
-        if (std::fflush(stdout) != 0 && u.codice == 0)
-            u.codice = 1;
-        return u.codice;
+        if (righe_)
+            righe_->close();
+        return Esci(u, o_.fileUscita);
     }
 
   private:
@@ -94,11 +139,7 @@ class Comando {
         g.errore = descrizione;
         g.tempi = QStringLiteral("Elaborazione non riuscita");
         giri << g;
-        const Uscita u = Risultati(o_, giri, codiceSegnale());
-        Scrivi(stderr, u.err);
-        Scrivi(stdout, u.out);
-        std::fflush(nullptr);
-        _exit(u.codice);
+        _exit(Esci(Risultati(o_, giri, codiceSegnale()), o_.fileUscita));
     }
 
     int codiceSegnale() const {
@@ -110,9 +151,6 @@ class Comando {
         const bool aperto = o_.fileRighe.isEmpty()
                                 ? righe_->open(stdout, QIODevice::WriteOnly)
                                 : righe_->open(QIODevice::WriteOnly | QIODevice::Truncate);
-        if (!aperto)
-            std::fprintf(stderr, "Impossibile scrivere il file delle righe %s\n",
-                         qPrintable(o_.fileRighe));
         return aperto;
     }
 
@@ -126,18 +164,20 @@ class Comando {
         nelBlocco = cnAS400_.get();
         const auto fine = [this](EsitoGiro e, int segnale) {
             QList<Giro> giri = giri_;
-            Giro g = fronte_.Parziale();
-            g.totale = sorveglianza::TotaleDaScrivere; // written at the end
+            // The times up to the end, written then.
+            Giro g = fronte_.Parziale(sorveglianza::FaseDaScrivere);
+            g.totale = sorveglianza::TotaleDaScrivere;
             g.esito = e;
-            g.tempi = e == EsitoGiro::Scaduta ? QStringLiteral("Tempo massimo scaduto")
-                                              : QStringLiteral("Elaborazione interrotta");
+            g.stato = FineAnticipata(e, g.fase);
             giri << g;
             Uscita u = Risultati(o_, giri, segnale);
-            return sorveglianza::Fine{u.out, u.err, u.codice};
+            return sorveglianza::Fine{u.out, u.err, u.codice,
+                                      o_.controllo ? QByteArray()
+                                                   : QFile::encodeName(o_.fileUscita)};
         };
         sorveglianza::PreparaFine(fine(EsitoGiro::Interrotta, 130),
                                   fine(EsitoGiro::Interrotta, 143), fine(EsitoGiro::Scaduta, 130),
-                                  sorveglianza::Adesso() - fronte_.Trascorsi());
+                                  fronte_.InizioGiro(), fronte_.InizioFase());
     }
 
     // A signal that cancelled the call ends the run as a stop does: no
@@ -174,20 +214,27 @@ int main(int argc, char* argv[]) {
     QStringList argomenti;
     for (int i = 0; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
+    // What ends the command early is in place before anything else.
+    const Preliminari p = LeggiPreliminari(argomenti);
+    using sorveglianza::Motivo;
+    sorveglianza::Avvia(p.timeout, FineAvvio(p, Motivo::Sigint), FineAvvio(p, Motivo::Sigterm),
+                        FineAvvio(p, Motivo::Scadenza));
+    // A check writes on stdout alone (engines merge stderr into its status):
+    // Qt's own messages, if any, are dropped.
+    if (p.controllo)
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     Lettura l = LeggiOpzioni(argomenti);
     if (!l.opzioni) {
         if (l.controllo && !l.errore.isEmpty()) {
             const soglie::Esito e = soglie::ErroreUso(l.errore);
-            Scrivi(stdout, soglie::RigaStato(e, {}).toUtf8() + '\n');
-            return soglie::CodiceUscita(e.stato);
+            return Esci(
+                {soglie::RigaStato(e, {}).toUtf8() + '\n', {}, soglie::CodiceUscita(e.stato)});
         }
-        Scrivi(stdout, l.uscita.toUtf8());
-        if (!l.errore.isEmpty())
-            Scrivi(stderr, (QStringLiteral("zelbrontica-cli: ") + l.errore + u'\n').toUtf8());
-        return l.codice;
+        const QByteArray err =
+            l.errore.isEmpty() ? QByteArray()
+                               : (QStringLiteral("zelbrontica-cli: ") + l.errore + u'\n').toUtf8();
+        return Esci({l.uscita.toUtf8(), err, l.codice});
     }
-    for (const QString& avviso : l.opzioni->avvisiStderr)
-        Scrivi(stderr, (avviso + u'\n').toUtf8());
     Comando c(std::move(*l.opzioni));
     return c.Esegui();
 }

@@ -1,11 +1,13 @@
 #include "comando/opzioni.h"
 
+#include "comando/elenco_opzioni.h"
+#include "comando/sorveglianza.h"
+
 #include "run/modi_connessione.h"
 #include "run/taglia.h"
 #include "settings/impostazioni.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,10 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QStringList NomiFasi{QStringLiteral("connessione"), QStringLiteral("istruzione"),
-                           QStringLiteral("conteggio"),   QStringLiteral("caricamento"),
-                           QStringLiteral("totale"),      QStringLiteral("righe")};
 
 QString FileImpostazioniPredefinito() {
     // The file the installed window, beside this program, would use. The
@@ -46,14 +44,18 @@ QString ChiediPassword() {
     termios prima{};
     const bool terminale = tcgetattr(STDIN_FILENO, &prima) == 0;
     if (terminale) {
+        // A signal meanwhile ends the command with the echo back on.
+        sorveglianza::TerminaleDaRipristinare(&prima);
         termios senzaEco = prima;
         senzaEco.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &senzaEco);
     }
     QTextStream in(stdin);
     const QString riga = in.readLine();
-    if (terminale)
+    if (terminale) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &prima);
+        sorveglianza::TerminaleDaRipristinare(nullptr);
+    }
     std::fputs("\n", stderr);
     return riga;
 }
@@ -98,97 +100,18 @@ QString ConnessioneVisibile(const RichiestaCorsa& r) {
 
 Lettura LeggiOpzioni(const QStringList& argomenti) {
     QCommandLineParser p;
-    const auto valore = [&](const QString& nome, const QString& descr, const QString& v) {
-        p.addOption(QCommandLineOption(nome, descr, v));
-    };
-    const auto interruttore = [&](const QStringList& nomi, const QString& descr) {
-        p.addOption(QCommandLineOption(nomi, descr));
-    };
-    valore(QStringLiteral("modo"), QStringLiteral("Modalità di connessione (ODBC o OLEDB)"),
-           QStringLiteral("MODO"));
-    valore(QStringLiteral("odbc"), QStringLiteral("Sorgente dati ODBC"), QStringLiteral("NOME"));
-    valore(QStringLiteral("sistema"), QStringLiteral("Sistema (OLEDB)"), QStringLiteral("NOME"));
-    valore(QStringLiteral("utente"), QStringLiteral("Utente"), QStringLiteral("NOME"));
-    valore(QStringLiteral("connection-timeout"), QStringLiteral("Tempo massimo di connessione"),
-           QStringLiteral("S"));
-    valore(QStringLiteral("command-timeout"), QStringLiteral("Tempo massimo di esecuzione"),
-           QStringLiteral("S"));
-    valore(QStringLiteral("sql"), QStringLiteral("L'istruzione SQL"), QStringLiteral("TESTO"));
-    valore(QStringLiteral("file-sql"), QStringLiteral("L'istruzione da un file (- lo stdin)"),
-           QStringLiteral("FILE"));
-    valore(QStringLiteral("nome"), QStringLiteral("Nome dell'istruzione nelle uscite"),
-           QStringLiteral("NOME"));
-    valore(QStringLiteral("impostazioni"), QStringLiteral("File delle impostazioni"),
-           QStringLiteral("FILE"));
-    interruttore({QStringLiteral("senza-impostazioni")},
-                 QStringLiteral("Non legge il file delle impostazioni"));
-    valore(QStringLiteral("file-password"), QStringLiteral("Password dalla prima riga del file"),
-           QStringLiteral("FILE"));
-    interruttore({QStringLiteral("solo-conteggio")},
-                 QStringLiteral("Conta le righe senza caricarle (una esecuzione)"));
-    valore(QStringLiteral("ripeti"),
-           QStringLiteral("Giri misurati (1); con --controllo le soglie giudicano la mediana di "
-                          "ogni fase"),
-           QStringLiteral("N"));
-    valore(QStringLiteral("riscaldamento"), QStringLiteral("Giri non misurati prima (0)"),
-           QStringLiteral("K"));
-    interruttore({QStringLiteral("connessione-unica")},
-                 QStringLiteral("Una connessione per tutti i giri"));
-    valore(QStringLiteral("formato"), QStringLiteral("testo, csv o json"),
-           QStringLiteral("FORMATO"));
-    valore(QStringLiteral("righe"), QStringLiteral("Scrive le righe: csv o tsv"),
-           QStringLiteral("FORMATO"));
-    valore(QStringLiteral("file-righe"), QStringLiteral("File delle righe"),
-           QStringLiteral("FILE"));
-    interruttore({QStringLiteral("controllo")}, QStringLiteral("Plugin di monitoraggio"));
-    for (const QString& f : NomiFasi) {
-        valore(QStringLiteral("avviso-") + f, QStringLiteral("Intervallo di avviso: ") + f,
-               QStringLiteral("INTERVALLO"));
-        valore(QStringLiteral("critico-") + f, QStringLiteral("Intervallo critico: ") + f,
-               QStringLiteral("INTERVALLO"));
-    }
-    valore(QStringLiteral("w"), QStringLiteral("Come --avviso-totale"),
-           QStringLiteral("INTERVALLO"));
-    valore(QStringLiteral("c"), QStringLiteral("Come --critico-totale"),
-           QStringLiteral("INTERVALLO"));
-    p.addOption(QCommandLineOption({QStringLiteral("t"), QStringLiteral("timeout")},
-                                   QStringLiteral("Tempo massimo di tutto il comando"),
-                                   QStringLiteral("S")));
-    valore(QStringLiteral("stato-timeout"), QStringLiteral("OK, WARNING, CRITICAL o UNKNOWN"),
-           QStringLiteral("STATO"));
-    interruttore({QStringLiteral("h"), QStringLiteral("help")},
-                 QStringLiteral("Mostra questa guida"));
-    interruttore({QStringLiteral("v"), QStringLiteral("version")},
-                 QStringLiteral("Mostra la versione"));
-
+    DefinisciOpzioni(p);
     const bool controllo = argomenti.contains(QStringLiteral("--controllo"));
     if (!p.parse(argomenti))
         return Uso(ErroreAnalisi(p), controllo);
-    if (p.isSet(QStringLiteral("help"))) {
-        // The help text names the program from an application object: one is
-        // made for it alone.
-        static int argc = 1;
-        static char nome[] = "zelbrontica-cli";
-        static char* argv[] = {nome, nullptr};
-        const QCoreApplication app(argc, argv);
-        p.setApplicationDescription(
-            QStringLiteral(
-                "Cronometra un'istruzione SQL su una sorgente dati ODBC, senza finestra.\n\n"
-                "La password non si passa come argomento: la riga di comando è visibile a ogni "
-                "utente del sistema e resta nella cronologia della shell. Viene presa da "
-                "--file-password, dalla variabile ZELBRONTICA_PASSWORD, dal file delle "
-                "impostazioni o chiesta sul terminale.\n\nFile delle impostazioni: ") +
-            FileImpostazioniPredefinito());
+    // Help and version: UNKNOWN for a monitoring engine, which asked for no
+    // such thing.
+    if (p.isSet(QStringLiteral("help")) || p.isSet(QStringLiteral("version"))) {
         Lettura l;
-        l.uscita = p.helpText()
-                       .replace(QStringLiteral("Usage:"), QStringLiteral("Uso:"))
-                       .replace(QStringLiteral("Options:"), QStringLiteral("Opzioni:"))
-                       .replace(QStringLiteral("[options]"), QStringLiteral("[opzioni]"));
-        return l;
-    }
-    if (p.isSet(QStringLiteral("version"))) {
-        Lettura l;
-        l.uscita = QStringLiteral("zelbrontica-cli " ZEL_VERSION_TEXT "\n");
+        l.codice = controllo ? soglie::CodiceUscita(soglie::Stato::Unknown) : 0;
+        l.uscita = p.isSet(QStringLiteral("help"))
+                       ? TestoGuida(p, FileImpostazioniPredefinito())
+                       : QStringLiteral("zelbrontica-cli " ZEL_VERSION_TEXT "\n");
         return l;
     }
     if (!p.positionalArguments().isEmpty())
@@ -261,7 +184,7 @@ Lettura LeggiOpzioni(const QStringList& argomenti) {
     if (!fonte.isEmpty()) {
         const QString avviso = AvvisoLeggibile(fonte);
         if (!avviso.isEmpty())
-            o.avvisiStderr << avviso;
+            o.avvertenze << avviso;
     }
 
     // The window's request check: its lines, all at once.
@@ -298,18 +221,23 @@ Lettura LeggiOpzioni(const QStringList& argomenti) {
         o.riscaldamento = *n;
     }
     if (p.isSet(QStringLiteral("formato"))) {
+        static const QMap<QString, FormatoUscita> formati{
+            {QStringLiteral("testo"), FormatoUscita::Testo},
+            {QStringLiteral("csv"), FormatoUscita::Csv},
+            {QStringLiteral("json"), FormatoUscita::Json},
+            {QStringLiteral("openmetrics"), FormatoUscita::OpenMetrics}};
         const QString f = p.value(QStringLiteral("formato"));
-        if (f == QStringLiteral("testo"))
-            o.formato = FormatoUscita::Testo;
-        else if (f == QStringLiteral("csv"))
-            o.formato = FormatoUscita::Csv;
-        else if (f == QStringLiteral("json"))
-            o.formato = FormatoUscita::Json;
-        else
+        if (!formati.contains(f))
             return Uso(QStringLiteral("--formato: valore non valido: ") + f +
-                           QStringLiteral(" (testo, csv o json)"),
+                           QStringLiteral(" (testo, csv, json o openmetrics)"),
                        controllo);
+        o.formato = formati.value(f);
     }
+    o.fileUscita = p.value(QStringLiteral("file-uscita"));
+    if (controllo && !o.fileUscita.isEmpty())
+        return Uso(QStringLiteral("--file-uscita: con --controllo il risultato va sullo "
+                                  "standard output"),
+                   controllo);
     if (p.isSet(QStringLiteral("righe"))) {
         const QString f = p.value(QStringLiteral("righe"));
         if (f == QStringLiteral("csv"))
@@ -346,7 +274,24 @@ Lettura LeggiOpzioni(const QStringList& argomenti) {
                        controllo);
         o.statoTimeout = *s;
     }
-    for (const QString& f : NomiFasi) {
+    if (p.isSet(QStringLiteral("atteso"))) {
+        if (!controllo || o.soloConteggio)
+            return Uso(QStringLiteral("--atteso vale con --controllo, senza --solo-conteggio "
+                                      "(serve la prima riga)"),
+                       controllo);
+        o.atteso = p.value(QStringLiteral("atteso"));
+    }
+    if (p.isSet(QStringLiteral("stato-atteso"))) {
+        const auto s = soglie::LeggiStato(p.value(QStringLiteral("stato-atteso")));
+        if (s != soglie::Stato::Warning && s != soglie::Stato::Critical)
+            return Uso(QStringLiteral("--stato-atteso: valore non valido (WARNING o CRITICAL)"),
+                       controllo);
+        o.statoAtteso = *s;
+    }
+    for (const QString& nome : p.optionNames())
+        if (nome == u"v" || nome == u"verbose")
+            ++o.verbosita;
+    for (const QString& f : FasiSoglie()) {
         for (const bool critico : {false, true}) {
             QString nome = (critico ? QStringLiteral("critico-") : QStringLiteral("avviso-")) + f;
             QString testo = p.value(nome);

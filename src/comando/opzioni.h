@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-enum class FormatoUscita { Testo, Csv, Json };
+enum class FormatoUscita { Testo, Csv, Json, OpenMetrics };
 
 struct Opzioni {
     RichiestaCorsa richiesta;
@@ -19,17 +19,24 @@ struct Opzioni {
     int riscaldamento = 0;
     bool connessioneUnica = false;
     FormatoUscita formato = FormatoUscita::Testo;
+    QString fileUscita; // empty: the result goes to stdout
     std::optional<delimitato::Formato> righe;
     QString fileRighe; // empty: the rows go to stdout
     bool controllo = false;
     QMap<QString, soglie::Intervallo> avvisi, critici; // by measure label
     std::optional<double> timeout;                     // seconds
     soglie::Stato statoTimeout = soglie::Stato::Unknown;
-    QStringList avvisiStderr; // warnings for stderr (readable password files)
+    std::optional<QString> atteso; // the first row's first value
+    soglie::Stato statoAtteso = soglie::Stato::Critical;
+    int verbosita = 0; // -v given so many times
+    // Warnings (a readable password file): on stderr, or the check's long
+    // output.
+    QStringList avvertenze;
 };
 
 // What reading the command line gave: the options, or an exit with its
-// text (help and version on stdout, errors on stderr).
+// text (help and version on stdout, errors on stderr; in check mode all on
+// stdout, UNKNOWN).
 struct Lettura {
     std::optional<Opzioni> opzioni;
     int codice = 0;

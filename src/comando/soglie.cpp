@@ -25,7 +25,7 @@ std::optional<double> Estremo(QStringView testo) {
 QString Perf(const Misura& m) {
     QString etichetta = m.etichetta;
     etichetta.replace(u'\'', QStringLiteral("''"));
-    const QString valore = m.valore ? Numero(*m.valore) + m.unita : QStringLiteral("U");
+    const QString valore = Numero(*m.valore) + m.unita;
     return QStringLiteral("'%1'=%2;%3;%4;0")
         .arg(etichetta, valore, m.avviso ? m.avviso->testo : QString(),
              m.critico ? m.critico->testo : QString());
@@ -93,10 +93,13 @@ std::optional<Intervallo> LeggiIntervallo(QStringView testo, QString& errore) {
     return r;
 }
 
+Stato Peggiore(Stato a, Stato b) {
+    constexpr int Gravita[] = {0, 2, 3, 1}; // by state: OK, WARNING, CRITICAL, UNKNOWN
+    return Gravita[static_cast<int>(b)] > Gravita[static_cast<int>(a)] ? b : a;
+}
+
 Esito Valuta(const QList<Misura>& misure, QStringView sintesi) {
     Esito esito{Stato::Ok, sintesi.toString()};
-    // Worse first: CRITICAL, WARNING, UNKNOWN, OK.
-    constexpr int Gravita[] = {0, 2, 3, 1};
     for (const Misura& m : misure) {
         const auto& [soglia, nome, stato] =
             m.critico && (!m.valore || m.critico->Allarme(*m.valore))
@@ -110,9 +113,7 @@ Esito Valuta(const QList<Misura>& misure, QStringView sintesi) {
         esito.testo += QStringLiteral("%1%2 %3 (%4 %5)")
                            .arg(esito.testo.isEmpty() ? QString() : QStringLiteral("; "),
                                 m.etichetta, misura, nome, soglia->testo);
-        const Stato s = m.valore ? stato : Stato::Unknown;
-        if (Gravita[static_cast<int>(s)] > Gravita[static_cast<int>(esito.stato)])
-            esito.stato = s;
+        esito.stato = Peggiore(esito.stato, m.valore ? stato : Stato::Unknown);
     }
     return esito;
 }
@@ -132,10 +133,11 @@ QString RigaStato(const Esito& esito, const QList<Misura>& misure) {
     testo.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     testo.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'|', u'¦');
     QString riga = QStringLiteral("ZELBRONTICA %1 - %2").arg(NomeStato(esito.stato), testo);
-    if (!misure.isEmpty())
+    if (std::any_of(misure.begin(), misure.end(), [](const Misura& m) { return m.valore; }))
         riga += QStringLiteral(" |");
     for (const Misura& m : misure)
-        riga += u' ' + Perf(m);
+        if (m.valore)
+            riga += u' ' + Perf(m);
     return riga;
 }
 

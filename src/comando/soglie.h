@@ -9,9 +9,9 @@
 //
 // The line is
 //   ZELBRONTICA <STATO> - <testo> | 'connessione'=0.012s;W;C;0 ... 'righe'=42;W;C;0
-// with performance data for every measure on every state, OK included: the
-// value (`U` when not taken), its unit, the warning and critical ranges as
-// they were given, the minimum 0; dots for decimals whatever the locale.
+// with performance data for every measure taken on every state, OK
+// included (a measure not taken is left out): the value, its unit, the warning and critical ranges
+// as they were given, the minimum 0; dots for decimals whatever the locale.
 //
 // Use: read each --avviso-/--critico- option with LeggiIntervallo; after a
 // completed run, Valuta(misure, sintesi); after a failed connection or
@@ -33,6 +33,8 @@ QString NomeStato(Stato s); // "OK", "WARNING", "CRITICAL", "UNKNOWN"
 // The state named (any case), as --stato-timeout takes it.
 std::optional<Stato> LeggiStato(QStringView nome);
 inline int CodiceUscita(Stato s) { return static_cast<int>(s); }
+// The worse of two states: CRITICAL, then WARNING, then UNKNOWN, then OK.
+Stato Peggiore(Stato a, Stato b);
 
 struct Intervallo {
     double inizio = 0;   // -infinity for "~"

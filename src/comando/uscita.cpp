@@ -1,7 +1,9 @@
 #include "comando/uscita.h"
 
+#include "comando/controllo.h"
+#include "comando/fasi_giro.h"
+#include "comando/metriche.h"
 #include "comando/soglie.h"
-#include "comando/statistiche.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,19 +12,13 @@
 
 namespace {
 
-using Campo = std::optional<double> Giro::*;
-
-struct Fase {
-    const char* nome; // as the CSV and JSON fields, without "_ms"
-    std::optional<double> (*valore)(const Giro&);
-};
-
-const std::array<Fase, 5> Fasi{{
-    {"connessione", [](const Giro& g) { return g.connessione; }},
-    {"istruzione", [](const Giro& g) { return g.istruzione; }},
-    {"conteggio", [](const Giro& g) { return g.conteggio; }},
-    {"caricamento", [](const Giro& g) { return g.caricamento; }},
-    {"totale", [](const Giro& g) { return std::optional<double>(g.totale); }},
+using soglie::Stato;
+const std::array<Regola, 5> Regole{{
+    {EsitoGiro::Completata, "completata", 0, std::nullopt},
+    {EsitoGiro::Interrotta, "interrotta", -1, Stato::Unknown},
+    {EsitoGiro::ConnessioneFallita, "connessione_fallita", 3, Stato::Critical},
+    {EsitoGiro::IstruzioneFallita, "istruzione_fallita", 4, Stato::Critical},
+    {EsitoGiro::Scaduta, "scaduta", 5, std::nullopt},
 }};
 
 double Arrotonda(double ms) { return std::round(ms * 1000) / 1000; }
@@ -31,31 +27,10 @@ QString Numero(std::optional<double> v) {
     return v ? QString::number(Arrotonda(*v), 'f', 3) : QString();
 }
 
+QString Conta(std::optional<qint64> n) { return n ? QString::number(*n) : QString(); }
+
 QJsonValue Json(std::optional<double> v) { return v ? QJsonValue(Arrotonda(*v)) : QJsonValue(); }
-
-std::optional<statistiche::Riassunto> Riassunto(const QList<Giro>& giri, const Fase& f) {
-    QList<double> valori;
-    for (const Giro& g : giri)
-        if (g.esito == EsitoGiro::Completata && f.valore(g))
-            valori << *f.valore(g);
-    return statistiche::Riassumi(valori);
-}
-
-int Codice(EsitoGiro e, int interruzione) {
-    switch (e) {
-    case EsitoGiro::Completata:
-        return 0;
-    case EsitoGiro::Interrotta:
-        return interruzione;
-    case EsitoGiro::ConnessioneFallita:
-        return 3;
-    case EsitoGiro::IstruzioneFallita:
-        return 4;
-    case EsitoGiro::Scaduta:
-        return 5;
-    }
-    return 1;
-}
+QJsonValue Json(std::optional<qint64> n) { return n ? QJsonValue(double(*n)) : QJsonValue(); }
 
 QByteArray Testo(const Opzioni& o, const QList<Giro>& giri) {
     QString t;
@@ -63,17 +38,17 @@ QByteArray Testo(const Opzioni& o, const QList<Giro>& giri) {
     t += o.nome + u'\n';
     if (!g.stato.isEmpty())
         t += g.stato + u'\n';
-    if (!g.errore.isEmpty())
-        t += QStringLiteral("Errori Durante Elaborazione\nStringa di Connessione: ") +
-             ConnessioneVisibile(o.richiesta) + QStringLiteral("\nErrore: ") + g.errore + u'\n';
     if (g.connessione)
         t += QStringLiteral("Connessione: ") + Numero(g.connessione) + QStringLiteral(" ms\n");
     if (!g.tempi.isEmpty())
         t += g.tempi + u'\n';
+    if (g.righeCaricate && g.righe && g.righeCaricate != g.righe)
+        t +=
+            QStringLiteral("Righe contate: %1, caricate: %2\n").arg(*g.righe).arg(*g.righeCaricate);
     t += QStringLiteral("Totale: ") + Numero(g.totale) + QStringLiteral(" ms\n");
     if (giri.size() > 1) {
         t += QStringLiteral("Giri: %1\n").arg(giri.size());
-        for (const Fase& f : Fasi) {
+        for (const FaseGiro& f : FasiGiro) {
             const auto r = Riassunto(giri, f);
             if (!r)
                 continue;
@@ -88,13 +63,13 @@ QByteArray Testo(const Opzioni& o, const QList<Giro>& giri) {
 
 QByteArray Csv(const QList<Giro>& giri) {
     QByteArray b = "giro,connessione_ms,istruzione_ms,conteggio_ms,caricamento_ms,totale_ms,righe,"
-                   "esito\n";
+                   "esito,righe_caricate,inizio\n";
     for (qsizetype i = 0; i < giri.size(); ++i) {
         const Giro& g = giri[i];
         QStringList campi{QString::number(i + 1)};
-        for (const Fase& f : Fasi)
+        for (const FaseGiro& f : FasiGiro)
             campi << Numero(f.valore(g));
-        campi << (g.righe ? QString::number(*g.righe) : QString()) << NomeEsito(g.esito);
+        campi << Conta(g.righe) << NomeEsito(g.esito) << Conta(g.righeCaricate) << g.inizio;
         b += campi.join(u',').toUtf8() + '\n';
     }
     return b;
@@ -104,10 +79,9 @@ QByteArray Json(const Opzioni& o, const QList<Giro>& giri) {
     QJsonObject j;
     const Giro& ultimo = giri.last();
     j[QStringLiteral("nome")] = o.nome;
+    j[QStringLiteral("inizio")] = giri.first().inizio;
     j[QStringLiteral("modo")] = o.richiesta.modo;
-    j[QStringLiteral("sorgente")] = o.richiesta.modo == QStringLiteral("ODBC")
-                                        ? o.richiesta.connessione.odbc
-                                        : o.richiesta.connessione.sistema;
+    j[QStringLiteral("sorgente")] = Sorgente(o);
     j[QStringLiteral("connessione")] = ConnessioneVisibile(o.richiesta);
     j[QStringLiteral("esito")] = NomeEsito(ultimo.esito);
     j[QStringLiteral("errore")] = ultimo.errore.isEmpty() ? QJsonValue() : ultimo.errore;
@@ -115,14 +89,16 @@ QByteArray Json(const Opzioni& o, const QList<Giro>& giri) {
     QJsonArray lista;
     for (const Giro& g : giri) {
         QJsonObject e;
-        for (const Fase& f : Fasi)
+        e[QStringLiteral("inizio")] = g.inizio;
+        for (const FaseGiro& f : FasiGiro)
             e[QLatin1String(f.nome) + QStringLiteral("_ms")] = Json(f.valore(g));
-        e[QStringLiteral("righe")] = g.righe ? QJsonValue(double(*g.righe)) : QJsonValue();
+        e[QStringLiteral("righe")] = Json(g.righe);
+        e[QStringLiteral("righe_caricate")] = Json(g.righeCaricate);
         lista.append(e);
     }
     j[QStringLiteral("giri")] = lista;
     QJsonObject stat;
-    for (const Fase& f : Fasi) {
+    for (const FaseGiro& f : FasiGiro) {
         const auto r = Riassunto(giri, f);
         if (!r)
             continue;
@@ -139,87 +115,27 @@ QByteArray Json(const Opzioni& o, const QList<Giro>& giri) {
     return QJsonDocument(j).toJson(QJsonDocument::Compact) + '\n';
 }
 
-Uscita Controllo(const Opzioni& o, const Giro& g) {
-    QList<soglie::Misura> misure;
-    const auto secondi = [](std::optional<double> ms) {
-        return ms ? std::optional<double>(*ms / 1000) : std::nullopt;
-    };
-    const auto misura = [&](const QString& nome, std::optional<double> v, const QString& unita) {
-        misure << soglie::Misura{nome, v, unita, o.avvisi.value(nome), o.critici.value(nome)};
-        if (!o.avvisi.contains(nome))
-            misure.last().avviso.reset();
-        if (!o.critici.contains(nome))
-            misure.last().critico.reset();
-    };
-    for (const Fase& f : Fasi)
-        misura(QLatin1String(f.nome), secondi(f.valore(g)), QStringLiteral("s"));
-    misura(QStringLiteral("righe"),
-           g.righe ? std::optional<double>(double(*g.righe)) : std::nullopt, QString());
-    soglie::Esito esito;
-    switch (g.esito) {
-    case EsitoGiro::Completata:
-        esito = soglie::Valuta(misure, QStringLiteral("%1: %2 righe in %3 s")
-                                           .arg(o.nome, QString::number(g.righe.value_or(0)),
-                                                soglie::Numero(g.totale / 1000)));
-        break;
-    case EsitoGiro::Scaduta:
-        esito = soglie::Scadenza(o.statoTimeout, o.timeout.value_or(0), g.stato);
-        break;
-    case EsitoGiro::Interrotta:
-        esito = {soglie::Stato::Unknown, QStringLiteral("elaborazione interrotta")};
-        break;
-    default:
-        esito = soglie::Fallimento(g.errore);
-    }
-    return {
-        soglie::RigaStato(esito, misure).toUtf8() + '\n', {}, soglie::CodiceUscita(esito.stato)};
-}
-
-// The run the thresholds judge: with repetitions that all completed, each
-// phase's median over them (the rows of the last run); otherwise the last.
-Giro Giudicato(const QList<Giro>& giri) {
-    Giro g = giri.last();
-    if (giri.size() < 2 || g.esito != EsitoGiro::Completata)
-        return g;
-    std::array<std::optional<double>, Fasi.size()> mediane;
-    for (std::size_t i = 0; i < Fasi.size(); ++i)
-        if (const auto r = Riassunto(giri, Fasi[i]))
-            mediane[i] = r->mediana;
-    g.connessione = mediane[0];
-    g.istruzione = mediane[1];
-    g.conteggio = mediane[2];
-    g.caricamento = mediane[3];
-    g.totale = mediane[4].value_or(g.totale);
-    return g;
-}
-
 } // namespace
 
-QString NomeEsito(EsitoGiro e) {
-    switch (e) {
-    case EsitoGiro::Completata:
-        return QStringLiteral("completata");
-    case EsitoGiro::Interrotta:
-        return QStringLiteral("interrotta");
-    case EsitoGiro::ConnessioneFallita:
-        return QStringLiteral("connessione_fallita");
-    case EsitoGiro::IstruzioneFallita:
-        return QStringLiteral("istruzione_fallita");
-    case EsitoGiro::Scaduta:
-        return QStringLiteral("scaduta");
-    }
-    return {};
+const Regola& RegolaDi(EsitoGiro e) {
+    for (const Regola& r : Regole)
+        if (r.esito == e)
+            return r;
+    return Regole.front();
+}
+
+QString Sorgente(const Opzioni& o) {
+    return o.richiesta.modo == QStringLiteral("ODBC") ? o.richiesta.connessione.odbc
+                                                      : o.richiesta.connessione.sistema;
 }
 
 Uscita Risultati(const Opzioni& o, const QList<Giro>& giri, int interruzione) {
-    if (o.controllo) {
-        Uscita u = Controllo(o, Giudicato(giri));
-        if (giri.last().esito == EsitoGiro::Interrotta)
-            u.codice = interruzione;
-        return u;
-    }
+    if (o.controllo)
+        return Controllo(o, giri);
+    const Giro& g = giri.last();
     Uscita u;
-    u.codice = Codice(giri.last().esito, interruzione);
+    const int codice = RegolaDi(g.esito).codice;
+    u.codice = codice < 0 ? interruzione : codice;
     // Rows on stdout: the summary goes to stderr.
     QByteArray& principale = o.righe && o.fileRighe.isEmpty() ? u.err : u.out;
     switch (o.formato) {
@@ -232,8 +148,18 @@ Uscita Risultati(const Opzioni& o, const QList<Giro>& giri, int interruzione) {
     case FormatoUscita::Json:
         principale = Json(o, giri);
         break;
+    case FormatoUscita::OpenMetrics:
+        principale = OpenMetrics(o, Giudicato(giri));
+        break;
     }
-    if (o.formato != FormatoUscita::Testo && !giri.last().errore.isEmpty())
-        u.err += (QStringLiteral("Errore: ") + giri.last().errore + u'\n').toUtf8();
+    // The diagnostics are in the failure's own lines.
+    QStringList err = Dettagli(o, g, std::min(o.verbosita, 2));
+    if (!g.errore.isEmpty()) {
+        err << QStringLiteral("Errori Durante Elaborazione")
+            << QStringLiteral("Stringa di Connessione: ") + ConnessioneVisibile(o.richiesta)
+            << QStringLiteral("Errore: ") + g.errore;
+    }
+    if (!err.isEmpty())
+        u.err += (err.join(u'\n') + u'\n').toUtf8();
     return u;
 }

@@ -39,6 +39,7 @@ void Corsa::connetti() {
     f_.nRECORD = 0;
     f_.nCAMPI = 0;
     fronte_.Stato(QStringLiteral("Apertura Connessione"));
+    fronte_.Fase(FaseCorsa::Connessione);
     fronte_.MostraStato();
     if (r.tieniConnessione && f_.cnAS400 && f_.cnAS400->IsOpen()) {
         apriFile();
@@ -148,6 +149,7 @@ void Corsa::apriFile() {
     rs->SoloConteggio = true;
     inizio_ = testi::Adesso();
     cronometro_.Avvia(tempi::Fase::Istruzione);
+    fronte_.Fase(FaseCorsa::Istruzione);
     fuori([rs] { rs->Open(); }, &Corsa::eseguita);
 }
 
@@ -191,6 +193,7 @@ void Corsa::elencaCampi() {
     fronte_.CampiElencati(f_.nCAMPI);
     inizio_ = testi::Adesso();
     cronometro_.Avvia(tempi::Fase::Conteggio);
+    fronte_.Fase(FaseCorsa::Conteggio);
     contando_ = true;
     statoRiga_.Prepara(u"Conteggio Records ", {});
     dopoGliEventi(&Corsa::conta);
@@ -220,6 +223,7 @@ void Corsa::conta() {
     fronte_.PreparaCaricamento(static_cast<qint64>(totale_), f_.nCAMPI);
     inizio_ = testi::Adesso();
     cronometro_.Avvia(tempi::Fase::Caricamento);
+    fronte_.Fase(FaseCorsa::Caricamento);
     if (totale_ > 0) {
         f_.nRECORD = 0;
         f_.rsAS400->SoloConteggio = false;

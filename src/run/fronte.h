@@ -8,6 +8,9 @@
 #include <QString>
 #include <memory>
 
+// The phases of a run, in their order, as the command's outputs name them.
+enum class FaseCorsa { Connessione, Istruzione, Conteggio, Caricamento };
+
 class FronteCorsa {
   public:
     virtual ~FronteCorsa() = default;
@@ -20,6 +23,8 @@ class FronteCorsa {
     virtual void MostraStato() = 0;
     // The connection is open (the statement is about to be executed).
     virtual void Connessa() {}
+    // A phase starts (and the one before it is over).
+    virtual void Fase(FaseCorsa) {}
     // One line of the field definitions, then their number once all are in.
     virtual void Campo(const QString& riga) = 0;
     virtual void CampiElencati(int campi) = 0;

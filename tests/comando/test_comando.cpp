@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -38,10 +39,14 @@ class TestComando : public QObject {
     void initTestCase();
     void uscite_data();
     void uscite();
+    void passwordDaFile_data();
     void passwordDaFile();
     void cancelloIgnorato();
     void segnale_data();
     void segnale();
+    void scadenza_data();
+    void scadenza();
+    void metriche();
 
   private:
     // The program on the row's driver, with `argomenti` after the
@@ -127,15 +132,18 @@ void TestComando::uscite_data() {
              "Caricamento: \\d+ ms\\nRighe: 3");
         riga("csv due giri", {"--sql", sql, "--formato", "csv", "--ripeti", "2"}, 0,
              "^giro,connessione_ms,istruzione_ms,conteggio_ms,caricamento_ms,totale_ms,righe,"
-             "esito\\n1,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,3,completata\\n2,.*,3,"
-             "completata\\n$");
+             "esito,righe_caricate,inizio\\n1,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,[0-9.]+,3,"
+             "completata,3,\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d)"
+             "\\n2,.*,3,"
+             "completata,3,[^,]+\\n$");
         riga("json solo conteggio",
              {"--sql", sql, "--formato", "json", "--solo-conteggio", "--nome", "prova"}, 0,
-             "^\\{\"caricamento\"|\"esecuzioni_per_giro\":1.*\"caricamento_ms\":null");
+             "\"esecuzioni_per_giro\":1.*\"caricamento_ms\":null.*\"inizio\":\"\\d{4}-\\d\\d-");
         riga("righe csv", {"--sql", sql, "--righe", "csv"}, 0,
              "^n,t\\r\\n1,\"a,b\"\\r\\n2,\\r\\n3,\"\"\\r\\n$", "Righe: 3");
-        riga("istruzione fallita", {"--sql", "SELECT * FROM non_esiste"}, 4, "",
-             "|Password=\\*\\*\\*");
+        // The failure on stderr, the results alone on stdout.
+        riga("istruzione fallita", {"--sql", "SELECT * FROM non_esiste"}, 4,
+             "^(?![\\s\\S]*Errore)[\\s\\S]*Totale:", "Password=\\*\\*\\*\\nErrore: ");
         riga("istruzione fallita json", {"--sql", "SELECT * FROM non_esiste", "--formato", "json"},
              4, "\"esito\":\"istruzione_fallita\"", "");
         riga("controllo ok", {"--sql", sql, "--controllo", "--critico-righe", "3:"}, 0,
@@ -146,6 +154,28 @@ void TestComando::uscite_data() {
              "^ZELBRONTICA CRITICAL");
         riga("controllo uso", {"--controllo", "--ripeti", "0", "--sql", sql}, 3,
              "^ZELBRONTICA UNKNOWN - --ripeti");
+        // Check mode: stdout alone, long output under the status line.
+        riga("controllo -v", {"--sql", sql, "--controllo", "-v"}, 0,
+             "^ZELBRONTICA OK[^\\n]*\\nconnessione: [0-9.]+ s\\n(.*\\n)*righe: 3\\n$", "^$");
+        riga("controllo -vv", {"--sql", sql, "--controllo", "-vv"}, 0,
+             "\\nstringa di connessione: [^\\n]*Password=\\*\\*\\*", "^$");
+        riga("controllo -vvv fallita", {"--sql", "SELECT * FROM non_esiste", "--controllo", "-vvv"},
+             2, "^ZELBRONTICA CRITICAL[^\\n]*\\n(.*\\n)*\\[SQLSTATE [^\\n]*\\n", "^$");
+        riga("controllo non misurate", {"--sql", "SELECT * FROM non_esiste", "--controllo"}, 2,
+             "^(?!.*=U)(?!.*'conteggio').*'istruzione'=", "^$");
+        riga("atteso uguale", {"--sql", sql, "--controllo", "--atteso", "1"}, 0, "^ZELBRONTICA OK");
+        riga("atteso diverso", {"--sql", sql, "--controllo", "--atteso", "9"}, 2,
+             "^ZELBRONTICA CRITICAL - .*; primo valore «1», atteso «9» \\|");
+        riga("atteso avviso",
+             {"--sql", sql, "--controllo", "--atteso", "9", "--stato-atteso", "warning"}, 1,
+             "^ZELBRONTICA WARNING");
+        riga("atteso senza righe",
+             {"--sql", "SELECT n FROM cli_prova WHERE n > 9", "--controllo", "--atteso", "1"}, 2,
+             "primo valore nessuna riga");
+        riga("atteso senza controllo", {"--sql", sql, "--atteso", "1"}, 2, "^$", "--atteso");
+        riga("openmetrics", {"--sql", sql, "--formato", "openmetrics", "--nome", "a\"b"}, 0,
+             "\\nzelbrontica_righe\\{nome=\"a\\\\\"b\",sorgente=\"ZELTEST_[A-Z]+\"\\} 3\\n"
+             "(.*\\n)*# EOF\\n$");
         riga("opzione sconosciuta", {"--sql", sql, "--boh"}, 2, "^$", "boh");
         riga("formato con righe su stdout", {"--sql", sql, "--righe", "csv", "--formato", "json"},
              2, "^$", "--file-righe");
@@ -157,14 +187,25 @@ void TestComando::uscite_data() {
         riga("command timeout", {"--sql", Lenta(driver), "--command-timeout", "1"}, 4,
              "Errore: L'istruzione ha superato il tempo massimo di 1 secondo\\.");
     }
-    // The time-out strikes while connecting: the total written is the time
-    // at the end (the time-out and the cancel's half second), not ~0.
+    // The time-out strikes while connecting: the connection's time and the
+    // total written are the time at the end, a little before the limit.
     QTest::addRow("timeout in connessione")
         << QStringLiteral("muto")
         << QStringList{QStringLiteral("--sql"),     QStringLiteral("SELECT 1"),
                        QStringLiteral("--timeout"), QStringLiteral("1"),
                        QStringLiteral("--formato"), QStringLiteral("csv")}
-        << 5 << QStringLiteral("\n1,,,,,[1-9][0-9]{3}\\.[0-9]{3},,scaduta\n$") << QString();
+        << 5
+        << QStringLiteral(
+               "\n1,[5-9][0-9]{2}\\.[0-9]{3},,,,[5-9][0-9]{2}\\.[0-9]{3},,scaduta,,[^,]+\n$")
+        << QString();
+    for (const char* opzione : {"-V", "--version", "-h"}) {
+        QTest::addRow("%s", opzione) << QStringLiteral("sqlite") << QStringList{opzione} << 0
+                                     << QStringLiteral("^(zelbrontica-cli 1|Uso:)") << "^$";
+        // An engine asked for no such thing: UNKNOWN.
+        QTest::addRow("%s controllo", opzione)
+            << QStringLiteral("sqlite") << QStringList{QStringLiteral("--controllo"), opzione} << 3
+            << QStringLiteral("^(zelbrontica-cli 1|Uso:)") << "^$";
+    }
     QTest::addRow("senza password")
         << QStringLiteral("sqlite") << QStringList{QStringLiteral("--sql"), sql} << -2
         << QStringLiteral("^$") << QStringLiteral("Password obbligatoria");
@@ -188,28 +229,47 @@ void TestComando::uscite() {
     QVERIFY(e.ms < 10000);
 }
 
+void TestComando::passwordDaFile_data() {
+    QTest::addColumn<bool>("controllo");
+    QTest::newRow("testo") << false;
+    QTest::newRow("controllo") << true;
+}
+
+// The warning goes to stderr, or in check mode under the status line: an
+// engine that merges stderr keeps its status line.
 void TestComando::passwordDaFile() {
+    QFETCH(bool, controllo);
     const QString file = cartella_.filePath(QStringLiteral("pwd"));
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("x\n");
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-    const Esito e = esegui(QStringLiteral("sqlite"),
-                           {QStringLiteral("--sql"), QStringLiteral("SELECT 1"),
-                            QStringLiteral("--file-password"), file},
-                           false);
+    QStringList argomenti{QStringLiteral("--sql"), QStringLiteral("SELECT 1"),
+                          QStringLiteral("--file-password"), file};
+    if (controllo)
+        argomenti << QStringLiteral("--controllo");
+    const Esito e = esegui(QStringLiteral("sqlite"), argomenti, false);
     QCOMPARE(e.codice, 0);
-    QVERIFY2(e.err.contains(QStringLiteral("leggibile da altri")), qPrintable(e.err));
+    const QString avviso = QStringLiteral("leggibile da altri");
+    QVERIFY2((controllo ? e.out : e.err).contains(avviso), qPrintable(e.err));
+    if (controllo) {
+        QVERIFY2(e.err.isEmpty(), qPrintable(e.err));
+        QVERIFY(e.out.startsWith(QStringLiteral("ZELBRONTICA OK")));
+    }
 }
 
 void TestComando::segnale_data() {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<int>("segnale");
     QTest::addColumn<int>("codice");
+    QTest::addColumn<bool>("controllo");
     for (const char* driver : {"sqlite", "postgres"}) {
-        QTest::addRow("%s SIGINT", driver) << QString::fromLatin1(driver) << SIGINT << 130;
-        QTest::addRow("%s SIGTERM", driver) << QString::fromLatin1(driver) << SIGTERM << 143;
+        const QString d = QString::fromLatin1(driver);
+        QTest::addRow("%s SIGINT", driver) << d << SIGINT << 130 << false;
+        QTest::addRow("%s SIGTERM", driver) << d << SIGTERM << 143 << false;
+        // A monitoring engine reads the code: UNKNOWN, as the line says.
+        QTest::addRow("%s SIGTERM controllo", driver) << d << SIGTERM << 3 << true;
     }
 }
 
@@ -221,6 +281,7 @@ void TestComando::segnale() {
     QFETCH(QString, driver);
     QFETCH(int, segnale);
     QFETCH(int, codice);
+    QFETCH(bool, controllo);
     if (driver == u"postgres" && !d_.pg)
         QSKIP("Server PostgreSQL non disponibile.");
     const QString sql =
@@ -228,12 +289,18 @@ void TestComando::segnale() {
             ? QStringLiteral("SELECT pg_sleep(30)")
             : QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i "
                              "+ 1 FROM r WHERE i < 300000000) SELECT count(*) FROM r");
-    const Esito e = esegui(driver, {QStringLiteral("--sql"), sql}, true, 1500, segnale);
+    QStringList argomenti{QStringLiteral("--sql"), sql};
+    if (controllo)
+        argomenti << QStringLiteral("--controllo");
+    const Esito e = esegui(driver, argomenti, true, 1500, segnale);
     QCOMPARE(e.codice, codice);
     // The run's own end, after the cancel: the statement's time up to it.
-    QVERIFY2(e.out.contains(QStringLiteral("Elaborazione interrotta")) &&
-                 e.out.contains(QStringLiteral("Istruzione: ")),
-             qPrintable(e.out));
+    const QRegularExpression fine(
+        controllo ? QStringLiteral("^ZELBRONTICA UNKNOWN - elaborazione interrotta "
+                                   "\\(istruzione\\) \\|.*'istruzione'=[0-9.]+s")
+                  : QStringLiteral("Elaborazione interrotta \\(istruzione\\)"
+                                   "[\\s\\S]*Istruzione: "));
+    QVERIFY2(fine.match(e.out).hasMatch(), qPrintable(e.out));
     QVERIFY(e.ms < 5000);
     if (driver == u"postgres") {
         // The server runs the statement no more.
@@ -290,6 +357,100 @@ void TestComando::cancelloIgnorato() {
                           u"driver non ha interrotto l'istruzione"),
              qPrintable(out));
     QVERIFY(t.elapsed() < 10000);
+}
+
+void TestComando::scadenza_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QStringList>("argomenti");
+    QTest::addColumn<int>("segnaleDopoMs"); // SIGTERM; 0: none
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<QString>("out");
+    const auto riga = [](const char* nome, const char* driver, QStringList argomenti, int dopo,
+                         int codice, const char* out) {
+        QTest::newRow(nome) << QString::fromLatin1(driver) << argomenti << dopo << codice
+                            << QString::fromUtf8(out);
+    };
+    const QString dorme = QStringLiteral("SELECT pg_sleep(30)");
+    riga("muto critical", "muto", {"--controllo", "--stato-timeout", "critical"}, 0, 2,
+         "^ZELBRONTICA CRITICAL - tempo scaduto: nessun esito dopo 3 s \\(connessione\\) \\| "
+         "'connessione'=2\\.[0-9]+s;;;0 'totale'=2\\.[0-9]+s;;;0\\n$");
+    riga("muto warning", "muto", {"--controllo", "--stato-timeout", "WARNING"}, 0, 1,
+         "^ZELBRONTICA WARNING - tempo scaduto");
+    riga("muto testo", "muto", {}, 0, 5, "^SELECT 1\\nTempo massimo scaduto \\(connessione\\)");
+    riga("postgres dorme", "postgres", {"--controllo", "--sql", dorme}, 0, 3,
+         "^ZELBRONTICA UNKNOWN - tempo scaduto: .*\\(istruzione\\).*'istruzione'=2\\.");
+    // A signal with a time-out: the watcher cancels the statement, the run
+    // ends as a stop does.
+    riga("postgres SIGTERM", "postgres", {"--controllo", "--sql", dorme}, 1000, 3,
+         "^ZELBRONTICA UNKNOWN - elaborazione interrotta \\(istruzione\\)");
+}
+
+// The time-out ends the whole command within its limit, whatever the
+// driver does, so that an engine whose own limit is the same never kills it.
+void TestComando::scadenza() {
+    QFETCH(QString, driver);
+    QFETCH(QStringList, argomenti);
+    QFETCH(int, segnaleDopoMs);
+    QFETCH(int, codice);
+    QFETCH(QString, out);
+    if (driver == u"postgres" && !d_.pg)
+        QSKIP("Server PostgreSQL non disponibile.");
+    if (!argomenti.contains(QStringLiteral("--sql")))
+        argomenti << QStringLiteral("--sql") << QStringLiteral("SELECT 1");
+    const Esito e =
+        esegui(driver, argomenti + QStringList{QStringLiteral("-t"), QStringLiteral("3")}, true,
+               segnaleDopoMs, SIGTERM);
+    QCOMPARE(e.codice, codice);
+    QVERIFY2(QRegularExpression(out).match(e.out).hasMatch(), qPrintable(e.out));
+    // The command ends itself, before its limit; a second more for a loaded
+    // machine's start and reading.
+    QVERIFY2(e.ms < (segnaleDopoMs ? segnaleDopoMs + 1000 : 4000),
+             qPrintable(QString::number(e.ms)));
+    if (argomenti.contains(QStringLiteral("--controllo")))
+        QVERIFY2(e.err.isEmpty(), qPrintable(e.err));
+}
+
+// The metrics written whole to their file, in the exposition's shape:
+// metadata, samples with their labels, "# EOF" last; and promtool's own
+// check where it is installed.
+void TestComando::metriche() {
+    const QString file = cartella_.filePath(QStringLiteral("zel.prom"));
+    const Esito e = esegui(QStringLiteral("sqlite"),
+                           {QStringLiteral("--sql"), QStringLiteral("SELECT n FROM cli_prova"),
+                            QStringLiteral("--formato"), QStringLiteral("openmetrics"),
+                            QStringLiteral("--file-uscita"), file});
+    QCOMPARE(e.codice, 0);
+    QVERIFY(e.out.isEmpty());
+    QVERIFY(!QFile::exists(file + QStringLiteral(".tmp")));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList righe = QString::fromUtf8(f.readAll()).split(u'\n');
+    QCOMPARE(righe.last(), QString());
+    QCOMPARE(righe.value(righe.size() - 2), QStringLiteral("# EOF"));
+    const QRegularExpression metadati(
+        QStringLiteral("^# (TYPE \\w+ gauge|UNIT \\w+_seconds seconds|HELP \\w+ .+)$"));
+    const QRegularExpression campione(
+        QStringLiteral("^(\\w+)\\{nome=\"SELECT n FROM cli_prova\",sorgente=\"ZELTEST_SQLITE\""
+                       "(,fase=\"\\w+\")?\\} -?[0-9]+(\\.[0-9]+)?$"));
+    QStringList famiglie;
+    for (const QString& r : righe.first(righe.size() - 2)) {
+        const auto m = campione.match(r);
+        if (r.startsWith(QStringLiteral("# TYPE ")))
+            famiglie << r.section(u' ', 2, 2);
+        QVERIFY2(metadati.match(r).hasMatch() || (m.hasMatch() && famiglie.contains(m.captured(1))),
+                 qPrintable(r));
+    }
+    QCOMPARE(famiglie,
+             (QStringList{"zelbrontica_durata_seconds", "zelbrontica_righe", "zelbrontica_riuscita",
+                          "zelbrontica_inizio_timestamp_seconds"}));
+    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
+    if (promtool.isEmpty())
+        QSKIP("promtool (prometheus) non installato: controllata solo la forma.");
+    QProcess p;
+    p.setStandardInputFile(file);
+    p.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput() + p.readAllStandardError());
 }
 
 } // namespace

@@ -76,8 +76,9 @@ void TestSoglie::intervallo() {
 
 // A run's measures, with ranges on the statement and the rows, to a line.
 void TestSoglie::riga_data() {
-    // The statement's value ("U": not taken), its two ranges, the rows' warning
-    // range, the statement's value in the performance data.
+    // The statement's value ("U": not taken, and left out of the performance
+    // data), its two ranges, the rows' warning range, the statement's value
+    // in the performance data.
     QTest::addColumn<QStringList>("dati");
     QTest::addColumn<QString>("testo");
     const auto r42 = QStringLiteral("righe 42 (avviso @40:50)");
@@ -96,9 +97,12 @@ void TestSoglie::riga_data() {
 void TestSoglie::riga() {
     QFETCH(QStringList, dati);
     QFETCH(QString, testo);
-    const QString riga = QStringLiteral("ZELBRONTICA %1 | 'connessione'=0.012s;;;0 "
-                                        "'istruzione'=%2;%3;%4;0 'righe'=42;%5;;0")
-                             .arg(testo, dati[4], dati[1], dati[2], dati[3]);
+    const QString istruzione =
+        dati[4] == u"U" ? QString()
+                        : QStringLiteral("'istruzione'=%1;%2;%3;0 ").arg(dati[4], dati[1], dati[2]);
+    const QString riga =
+        QStringLiteral("ZELBRONTICA %1 | 'connessione'=0.012s;;;0 %2'righe'=42;%3;;0")
+            .arg(testo, istruzione, dati[3]);
     QString errore;
     const auto leggi = [&](const QString& t) {
         return t.isEmpty() ? std::nullopt : LeggiIntervallo(t, errore);

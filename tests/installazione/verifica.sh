@@ -3,11 +3,12 @@
 # desktop sees of it: the menu entry and the AppStream data pass their
 # validators and agree with each other, every icon the entry names is there
 # at its size, and the installed program answers --version with the release
-# the AppStream data gives. Exit status 77 (skipped) when a validator is
+# the AppStream data gives; the command's component installs alone. Exit
+# status 77 (skipped) when a validator is
 # missing (packages desktop-file-utils and appstream).
 set -euo pipefail
 build=$1
-for strumento in desktop-file-validate appstreamcli file; do
+for strumento in desktop-file-validate appstreamcli file readelf; do
     if ! command -v "$strumento" >/dev/null; then
         echo "manca $strumento: verifica saltata" >&2
         exit 77
@@ -56,5 +57,16 @@ versione=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$eseguibile" --version)
 [ -f "$usr/share/man/man1/zelbrontica-cli.1.gz" ] || errore "manca la pagina di zelbrontica-cli"
 cli=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/zelbrontica-cli" --version)
 [ "$cli" = "zelbrontica-cli $rilascio" ] || errore "zelbrontica-cli --version dice «$cli»"
+
+# The command's package alone, as a server without a display installs it:
+# the command, its page and its documentation, linking no part of Qt that
+# draws.
+DESTDIR="$radice/cli" cmake --install "$build" --prefix /usr --component cli >/dev/null
+installati=$(cd "$radice/cli/usr" && find . -type f | sort | tr '\n' ' ')
+[ "$installati" = "./bin/zelbrontica-cli ./share/doc/zelbrontica-cli/changelog.gz ./share/doc/zelbrontica-cli/copyright ./share/man/man1/zelbrontica-cli.1.gz " ] ||
+    errore "il componente cli installa: $installati"
+if LC_ALL=C readelf -d "$radice/cli/usr/bin/zelbrontica-cli" | grep -E 'NEEDED.*libQt6(Gui|Widgets)'; then
+    errore "zelbrontica-cli collega una parte grafica di Qt"
+fi
 
 exit $errori
