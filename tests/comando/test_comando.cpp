@@ -184,7 +184,7 @@ void TestComando::uscite_data() {
              "\"esito\":\"scaduta\"");
         // The command time-out, held by the driver or by the program: the
         // statement fails as a time-out, whatever the driver.
-        riga("command timeout", {"--sql", Lenta(driver), "--command-timeout", "1"}, 4,
+        riga("command timeout", {"--sql", Lenta(driver), "--command-timeout", "1"}, 4, "",
              "Errore: L'istruzione ha superato il tempo massimo di 1 secondo\\.");
     }
     // The time-out strikes while connecting: the connection's time and the
@@ -351,11 +351,11 @@ void TestComando::cancelloIgnorato() {
     const bool finito = p.waitForFinished(15000);
     ::kill(pid, SIGCONT);
     QVERIFY(finito);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitCode(), 4);
-    QVERIFY2(out.contains(u"Errore: L'istruzione ha superato il tempo massimo di 2 secondi. Il "
+    QVERIFY2(err.contains(u"Errore: L'istruzione ha superato il tempo massimo di 2 secondi. Il "
                           u"driver non ha interrotto l'istruzione"),
-             qPrintable(out));
+             qPrintable(err));
     QVERIFY(t.elapsed() < 10000);
 }
 
