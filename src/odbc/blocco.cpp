@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace ado {
 
@@ -28,6 +29,8 @@ SQLSMALLINT TipoC(Genere g) {
         return SQL_C_BINARY;
     case Genere::Bit:
         return SQL_C_BIT;
+    case Genere::Utf8:
+        return SQL_C_CHAR;
     case Genere::Testo:
         break;
     }
@@ -56,6 +59,46 @@ void AppendiEsadecimale(Righe& righe, const unsigned char* p, qsizetype n) {
     }
 }
 
+void DecodificaUtf8::Appendi(Righe& righe, const char* p, qsizetype n, QStringView separatore,
+                             bool ultimo) {
+    // Plain ASCII, the usual case, is widened without the decoder.
+    constexpr qsizetype Corto = 512;
+    if (resto_.empty() && n <= Corto &&
+        std::all_of(p, p + n, [](char c) { return uchar(c) < 0x80; })) {
+        char16_t pezzo[Corto];
+        std::transform(p, p + n, pezzo, [](char c) { return char16_t(c); });
+        righe.Appendi(QStringView(pezzo, n), separatore);
+        return;
+    }
+    std::string unito;
+    if (!resto_.empty()) {
+        unito = std::exchange(resto_, {}) + std::string(p, std::size_t(n));
+        p = unito.data();
+        n = qsizetype(unito.size());
+    }
+    qsizetype fine = n;
+    if (!ultimo) {
+        // A character whose first byte is among the last three and whose
+        // length runs past the piece waits for the next one.
+        qsizetype i = n - 1;
+        while (i >= 0 && i > n - 4 && (uchar(p[i]) & 0xC0) == 0x80)
+            --i;
+        if (i >= 0 && uchar(p[i]) >= 0xC0) {
+            const qsizetype lunghezza = uchar(p[i]) >= 0xF0 ? 4 : uchar(p[i]) >= 0xE0 ? 3 : 2;
+            if (n - i < lunghezza) {
+                fine = i;
+                resto_.assign(p + i, std::size_t(n - i));
+            }
+        }
+    }
+    if (testo_.size() < std::size_t(fine))
+        testo_.resize(std::size_t(fine));
+    const QChar* ultimoCarattere =
+        decoder_.appendToBuffer(reinterpret_cast<QChar*>(testo_.data()), QByteArrayView(p, fine));
+    righe.Appendi(QStringView(testo_.data(), reinterpret_cast<const char16_t*>(ultimoCarattere)),
+                  separatore);
+}
+
 bool LunghezzaValida(SQLLEN byte, SQLLEN capienza, bool avviso, qint64 riga, std::size_t colonna,
                      bool testo) {
     if (byte >= 0 && byte <= capienza) {
@@ -79,6 +122,7 @@ bool LunghezzaValida(SQLLEN byte, SQLLEN capienza, bool avviso, qint64 riga, std
 }
 
 void Converti(const Blocco& b, Righe& righe, QStringView separatore, Completamento& completa) {
+    DecodificaUtf8 utf8;
     if (b.ottenute > b.capienza)
         throw Errore(QStringLiteral("Il driver ODBC dice di aver letto %1 righe in un blocco che "
                                     "ne può contenere %2.")
@@ -109,13 +153,22 @@ void Converti(const Blocco& b, Righe& righe, QStringView separatore, Completamen
                 continue;
             }
             const bool testuale = c.genere == Genere::Testo;
-            const auto spazio =
-                SQLLEN((testuale ? c.larghezza - 1 : c.larghezza) * sizeof(SQLWCHAR));
+            // Room for the value: UTF-16 and UTF-8 leave their terminator's.
+            const SQLLEN spazio =
+                SQLLEN(c.larghezza * sizeof(SQLWCHAR)) - (testuale ? SQLLEN(sizeof(SQLWCHAR))
+                                                          : c.genere == Genere::Utf8 ? 1
+                                                                                     : 0);
             if (!LunghezzaValida(byte, spazio, b.troncamentiAmmessi, riga, i, testuale)) {
                 righe.ChiudiCella(completa.Completa(r, i));
                 continue;
             }
             const SQLWCHAR* inizio = c.dati + r * c.larghezza;
+            if (c.genere == Genere::Utf8) {
+                utf8.Appendi(righe, reinterpret_cast<const char*>(inizio), byte,
+                             c.numerico ? separatore : QStringView());
+                righe.ChiudiCella(false);
+                continue;
+            }
             if (!testuale) {
                 AppendiEsadecimale(righe, reinterpret_cast<const unsigned char*>(inizio), byte);
                 righe.ChiudiCella(false);

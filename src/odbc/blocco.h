@@ -6,9 +6,12 @@
 #include "odbc/righe.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <span>
 #include <sql.h>
 #include <sqlext.h>
+#include <string>
+#include <vector>
 
 namespace ado {
 
@@ -17,6 +20,8 @@ enum class Genere : quint8 {
     Testo,   // SQL_C_WCHAR: UTF-16 ending at its terminator
     Binario, // SQL_C_BINARY: the bytes, written as lowercase hexadecimal digits
     Bit,     // SQL_C_BIT: one byte, written as 0 or 1
+    Utf8,    // SQL_C_CHAR from a driver whose narrow text is UTF-8 (see
+             // connection.cpp): bytes ending at their terminator, decoded here
 };
 SQLSMALLINT TipoC(Genere g);
 
@@ -74,5 +79,20 @@ qsizetype UnitaTesto(const SQLWCHAR* p, qsizetype unita, qsizetype spazio);
 
 // Appends `n` bytes as lowercase hexadecimal digits.
 void AppendiEsadecimale(Righe& righe, const unsigned char* p, qsizetype n);
+
+// Appends a cell's UTF-8 text as UTF-16, '.' becoming `separatore` when it
+// is not null. A cell read in pieces may have a character cut between two
+// of them: its first bytes wait for the next piece (`ultimo` false). What
+// is not valid UTF-8 becomes U+FFFD.
+class DecodificaUtf8 {
+  public:
+    void Appendi(Righe& righe, const char* p, qsizetype n, QStringView separatore = {},
+                 bool ultimo = true);
+
+  private:
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::string resto_; // the start of a character cut by the last piece
+    std::vector<char16_t> testo_;
+};
 
 } // namespace ado

@@ -29,13 +29,17 @@ bool LettoreCella::Leggi(const odbc::Handle& stmt, std::size_t i, const Colonna&
         return false;
     }
     const bool testo = c.genere == Genere::Testo;
+    const bool utf8 = c.genere == Genere::Utf8;
     // What the driver said was left to read: it must shrink at every piece,
     // or a driver could keep the loop going for ever.
     SQLLEN restante = -1;
     bool nullo = false;
     for (;;) {
         // Text leaves room for its terminator; bytes fill the piece.
-        const SQLLEN capienza = SQLLEN((pezzo_.size() - (testo ? 1 : 0)) * sizeof(SQLWCHAR));
+        const SQLLEN capienza =
+            SQLLEN(pezzo_.size() * sizeof(SQLWCHAR)) - (testo  ? SQLLEN(sizeof(SQLWCHAR))
+                                                        : utf8 ? 1
+                                                               : 0);
         SQLLEN byte = 0;
         const SQLRETURN rc = SQLGetData(stmt.get(), colonna, TipoC(c.genere), pezzo_.data(),
                                         SQLLEN(pezzo_.size() * sizeof(SQLWCHAR)), &byte);
@@ -49,7 +53,10 @@ bool LettoreCella::Leggi(const odbc::Handle& stmt, std::size_t i, const Colonna&
         const bool intero =
             LunghezzaValida(byte, capienza, rc == SQL_SUCCESS_WITH_INFO, riga, i, testo);
         const SQLLEN letti = intero ? byte : capienza;
-        if (!testo)
+        if (utf8)
+            utf8_.Appendi(righe, reinterpret_cast<const char*>(pezzo_.data()), letti,
+                          c.numerico ? separatore : QStringView(), intero);
+        else if (!testo)
             AppendiEsadecimale(righe, reinterpret_cast<const unsigned char*>(pezzo_.data()), letti);
         else {
             const qsizetype unita =

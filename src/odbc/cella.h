@@ -19,6 +19,7 @@ class LettoreCella {
 
   private:
     std::vector<SQLWCHAR> pezzo_;
+    DecodificaUtf8 utf8_;
 };
 
 } // namespace ado

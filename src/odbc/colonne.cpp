@@ -59,7 +59,7 @@ void Classifica(Colonna& c) {
 
 } // namespace
 
-Colonna DescriviColonna(const odbc::Handle& stmt, SQLUSMALLINT i) {
+Colonna DescriviColonna(const odbc::Handle& stmt, SQLUSMALLINT i, bool utf8) {
     Colonna c;
     QList<SQLWCHAR> nome(256);
     SQLSMALLINT lunghezza = 0;
@@ -82,6 +82,8 @@ Colonna DescriviColonna(const odbc::Handle& stmt, SQLUSMALLINT i) {
     c.nome = odbc::DaTesto(
         nome.data(), std::find(nome.cbegin(), nome.cbegin() + fine, SQLWCHAR(0)) - nome.cbegin());
     Classifica(c);
+    if (utf8 && c.genere == Genere::Testo)
+        c.genere = Genere::Utf8;
     return c;
 }
 
@@ -101,6 +103,9 @@ SQLULEN Larghezza(const Colonna& c) {
         // The bytes, two to a unit.
         return c.dimensione == 0 || c.dimensione > 2 * kLarghezzaMassima ? 0
                                                                          : (c.dimensione + 1) / 2;
+    case Genere::Utf8:
+        // Up to four bytes a character, two to a unit, and the room below.
+        return c.dimensione == 0 || c.dimensione > kLarghezzaMassima ? 0 : 2 * c.dimensione + 16;
     case Genere::Testo:
         break;
     }

@@ -17,8 +17,9 @@ struct Colonna {
     Genere genere = Genere::Testo;
 };
 
-// Column i (1-based) of the statement's result. Throws Errore.
-Colonna DescriviColonna(const odbc::Handle& stmt, SQLUSMALLINT i);
+// Column i (1-based) of the statement's result; `utf8`: its text is asked as
+// narrow UTF-8 (Genere::Utf8). Throws Errore.
+Colonna DescriviColonna(const odbc::Handle& stmt, SQLUSMALLINT i, bool utf8);
 
 // Units a bound cell needs for the column's value (terminator left out), or
 // 0 when the column must be read with SQLGetData.

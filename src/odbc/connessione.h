@@ -16,6 +16,8 @@ struct Connection::Handles {
     // The driver's SQL_GETDATA_EXTENSIONS: where SQLGetData may complete
     // a bound value (0 when the driver does not say).
     SQLUINTEGER estensioniGetData = 0;
+    // Text is asked as narrow UTF-8 rather than UTF-16 (connection.cpp).
+    bool testoUtf8 = false;
 
     // The statement running now, for Cancel from another thread. Guarded by
     // `guardia`; a statement leaves it before its handle is freed.

@@ -95,7 +95,7 @@ class Lettura final : Completamento {
         }
         s_.colonne.clear();
         for (SQLUSMALLINT i = 1; i <= n; ++i)
-            s_.colonne.push_back(DescriviColonna(stmt_.handle(), i));
+            s_.colonne.push_back(DescriviColonna(stmt_.handle(), i, c_.handles().testoUtf8));
         // A fresh set: the previous one may still be held by someone else.
         s_.righe = std::make_shared<Righe>();
         s_.righe->Azzera(n, largo);

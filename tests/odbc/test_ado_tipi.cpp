@@ -343,6 +343,9 @@ class TestAdoTipi : public QObject {
                                        << "TEXT";
         QTest::newRow("postgres varchar") << "postgres"
                                           << "VARCHAR";
+        // MariaDB's text comes as UTF-8 in pieces that cut its characters.
+        QTest::newRow("mariadb longtext") << "mariadb"
+                                          << "LONGTEXT";
     }
     void valoreGrande() {
         QFETCH(QString, driver);

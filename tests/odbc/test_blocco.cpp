@@ -3,6 +3,8 @@
 #include "odbc/blocco.h"
 
 #include <QTest>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -98,6 +100,38 @@ class TestBlocco : public QObject {
         Prova zeri({4});
         zeri.dati = {0, u'x', 0};
         QCOMPARE(zeri.Converti(), QStringList({QString(QChar(0)) + u'x'}));
+    }
+
+    // Narrow UTF-8 cells: decoded whole, each on its own (a cut character at
+    // the end of one does not reach the next), numbers with the separator.
+    void utf8() {
+        const std::string celle[] = {"ok", "\xc3\xa0\xe2\x82\xac\xf0\x9f\x98\x80", "1.5", "\xc3",
+                                     "x"};
+        constexpr SQLULEN Larghezza = 8; // units: 16 bytes a cell
+        std::vector<SQLWCHAR> dati(Larghezza * std::size(celle));
+        std::vector<SQLLEN> indicatori;
+        for (std::size_t r = 0; r < std::size(celle); ++r) {
+            std::memcpy(reinterpret_cast<char*>(dati.data() + r * Larghezza), celle[r].c_str(),
+                        celle[r].size() + 1);
+            indicatori.push_back(SQLLEN(celle[r].size()));
+        }
+        std::vector<SQLUSMALLINT> stato(std::size(celle), SQL_ROW_SUCCESS);
+        for (const bool numerico : {false, true}) {
+            const ado::ColonnaLegata c{dati.data(), indicatori.data(), Larghezza, numerico,
+                                       ado::Genere::Utf8};
+            struct : ado::Completamento {
+                bool Completa(SQLULEN, std::size_t) override { return true; }
+                QList<ado::Diagnostica> Diagnostiche() override { return {}; }
+            } nessuna;
+            ado::Righe righe;
+            righe.Azzera(1);
+            ado::Converti({{&c, 1}, stato.data(), stato.size(), stato.size(), false}, righe, u",",
+                          nessuna);
+            righe.Compatta();
+            const QString attese[] = {"ok", "à€😀", numerico ? "1,5" : "1.5", "\ufffd", "x"};
+            for (qint64 r = 0; r < righe.Conta(); ++r)
+                QCOMPARE(righe.Cella(r, 0).ToString(), attese[r]);
+        }
     }
 
     // Values longer than their cell, or of unknown length, are read again
