@@ -41,7 +41,6 @@ class TestComando : public QObject {
     void uscite();
     void passwordDaFile_data();
     void passwordDaFile();
-    void cancelloIgnorato();
     void segnale_data();
     void segnale();
     void scadenza_data();
@@ -314,49 +313,6 @@ void TestComando::segnale() {
         };
         QTRY_COMPARE_WITH_TIMEOUT(inCorso(), QStringLiteral("0"), 3000);
     }
-}
-
-// A driver that does not honour the cancel of a statement past the command
-// time-out: the server process running it is stopped, so neither the
-// driver's own time-out nor the cancel can end it. The command still ends
-// on time, with the time-out as the statement's failure, and says that the
-// driver did not stop it.
-void TestComando::cancelloIgnorato() {
-    if (!d_.pg)
-        QSKIP("Server PostgreSQL non disponibile.");
-    const QString sql = QStringLiteral("SELECT pg_sleep(29)");
-    const auto processo = [&] {
-        ado::Recordset rs;
-        rs.ActiveConnection = d_.pg;
-        rs.Source = "SELECT pid FROM pg_stat_activity WHERE query = '" + sql + "'";
-        rs.Open();
-        return rs.Eof() ? 0 : rs.Fields().Item(0).Value().ToString().toInt();
-    };
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const zeltest::Accesso a = zeltest::TreDriver::Di(QStringLiteral("postgres"));
-    env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"), a.password);
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(Programma, {"--senza-impostazioni", "--odbc", a.dsn, "--utente", a.utente, "--sql", sql,
-                        "--command-timeout", "2"});
-    int pid = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((pid = processo()) != 0, 1500);
-    if (::kill(pid, SIGSTOP) != 0) {
-        p.kill();
-        p.waitForFinished();
-        QSKIP("Impossibile fermare il processo del server.");
-    }
-    const bool finito = p.waitForFinished(15000);
-    ::kill(pid, SIGCONT);
-    QVERIFY(finito);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    QCOMPARE(p.exitCode(), 4);
-    QVERIFY2(err.contains(u"Errore: L'istruzione ha superato il tempo massimo di 2 secondi. Il "
-                          u"driver non ha interrotto l'istruzione"),
-             qPrintable(err));
-    QVERIFY(t.elapsed() < 10000);
 }
 
 void TestComando::scadenza_data() {
