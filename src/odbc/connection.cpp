@@ -43,44 +43,24 @@ QString DescriviConnessione(const QList<Diagnostica>& record, const QString& ado
 // Drivers whose narrow text is UTF-8 when the connection's character set is,
 // and far cheaper to read than their UTF-16: MariaDB Connector/ODBC turns
 // every value into UTF-16 at about six times the cost of handing its bytes
-// (a million rows of ten columns: 7.8 s against 1.2 s). Each names the
-// query that tells the connection's character set.
-struct TestoStretto {
-    const char* driver; // SQL_DRIVER_NAME, the library's file name
-    const char16_t* domanda;
-};
-constexpr TestoStretto kTestoStretto[] = {
-    {"libmaodbc.so", u"SELECT @@character_set_results"},
-};
+// (a million rows of ten columns: 7.8 s against 1.2 s). It names the
+// connection's collation, and with it the character set, in
+// SQL_COLLATION_SEQ ("utf8mb4_general_ci"); no statement is run to learn it.
+constexpr const char* kTestoStretto[] = {"libmaodbc.so"};
+
+QString Informazione(const odbc::Handle& connessione, SQLUSMALLINT tipo) {
+    SQLWCHAR testo[128] = {};
+    SQLSMALLINT byte = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(connessione.get(), tipo, testo, sizeof testo, &byte)))
+        return {};
+    return odbc::DaTesto(testo, std::clamp<qsizetype>(byte / 2, 0, 127));
+}
 
 bool TestoUtf8(const odbc::Handle& connessione) {
-    SQLWCHAR nome[128] = {};
-    SQLSMALLINT byte = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(connessione.get(), SQL_DRIVER_NAME, nome, sizeof nome, &byte)))
-        return false;
-    const QString driver =
-        odbc::DaTesto(nome, std::clamp<qsizetype>(byte / 2, 0, 127)).section(u'/', -1);
-    const auto t =
-        std::find_if(std::begin(kTestoStretto), std::end(kTestoStretto),
-                     [&](const TestoStretto& d) { return driver == QLatin1String(d.driver); });
-    if (t == std::end(kTestoStretto))
-        return false;
-    try {
-        const odbc::Handle stmt(SQL_HANDLE_STMT, connessione);
-        SQLWCHAR insieme[32] = {};
-        SQLLEN lunghezza = 0;
-        auto* domanda = const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(t->domanda));
-        if (!SQL_SUCCEEDED(SQLExecDirectW(stmt.get(), domanda, SQL_NTS)) ||
-            !SQL_SUCCEEDED(SQLFetch(stmt.get())) ||
-            !SQL_SUCCEEDED(
-                SQLGetData(stmt.get(), 1, SQL_C_WCHAR, insieme, sizeof insieme, &lunghezza)) ||
-            lunghezza <= 0)
-            return false;
-        return odbc::DaTesto(insieme, std::min<qsizetype>(lunghezza / 2, 31))
-            .startsWith(u"utf8", Qt::CaseInsensitive);
-    } catch (const Errore&) {
-        return false;
-    }
+    const QString driver = Informazione(connessione, SQL_DRIVER_NAME).section(u'/', -1);
+    return std::any_of(std::begin(kTestoStretto), std::end(kTestoStretto),
+                       [&](const char* d) { return driver == QLatin1String(d); }) &&
+           Informazione(connessione, SQL_COLLATION_SEQ).startsWith(u"utf8", Qt::CaseInsensitive);
 }
 
 } // namespace
