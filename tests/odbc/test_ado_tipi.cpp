@@ -294,6 +294,20 @@ class TestAdoTipi : public QObject {
         QCOMPARE(rs.Fields().Item(1).Name(), QString("i"));
     }
 
+    // A MariaDB connection whose character set is not UTF-8 has its text
+    // asked as UTF-16 again: the same values come out whole.
+    void mariadbNonUtf8() {
+        if (!driver_.my)
+            QSKIP("Server MariaDB non disponibile.");
+        const auto c = zeltest::Connetti(zeltest::StringaMariadb() + ";CHARSET=latin1");
+        ado::Recordset rs;
+        rs.ActiveConnection = c;
+        rs.Source = "SELECT t, bl FROM esatti";
+        rs.Open();
+        QCOMPARE(rs.Fields().Item(0).Value().ToString(), QString("àèìòù ÀÈÌÒÙ ç"));
+        QCOMPARE(rs.Fields().Item(1).Value().ToString(), QString("00ff10"));
+    }
+
     // The separator follows the recordset's locale, for numeric types only.
     void separatoreDecimale_data() { zeltest::TreDriver::Righe(); }
     void separatoreDecimale() {
