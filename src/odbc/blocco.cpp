@@ -91,8 +91,9 @@ void DecodificaUtf8::Appendi(Righe& righe, const char* p, qsizetype n, QStringVi
             }
         }
     }
-    if (testo_.size() < std::size_t(fine))
-        testo_.resize(std::size_t(fine));
+    const auto serve = std::size_t(decoder_.requiredSpace(fine));
+    if (testo_.size() < serve)
+        testo_.resize(serve);
     const QChar* ultimoCarattere =
         decoder_.appendToBuffer(reinterpret_cast<QChar*>(testo_.data()), QByteArrayView(p, fine));
     righe.Appendi(QStringView(testo_.data(), reinterpret_cast<const char16_t*>(ultimoCarattere)),

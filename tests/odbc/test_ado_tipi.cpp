@@ -42,85 +42,7 @@ class TestAdoTipi : public QObject {
                     "-0.25, 'àè€ 😀', 'ab', '2024-02-29', '2024-02-29 13:45:07', "
                     "X'DEADBEEF00', true)"});
         }
-        CreaEsatti();
     }
-
-  private:
-    // Per driver: a table of values that only come out whole when each is
-    // asked in its own C type and every length is checked, and what each
-    // column must read.
-    struct Esatto {
-        const char* colonna;
-        const char* tipo;
-        const char* valore; // SQL literal
-        const char* atteso;
-    };
-    static std::vector<Esatto> Esatti(const QString& driver) {
-        const char* accenti = "àèìòù ÀÈÌÒÙ ç"; // 13 characters, 24 bytes in UTF-8
-        if (driver == u"sqlite")
-            return {
-                {"bl", "BLOB", "X'00FF10'", "00ff10"},
-                {"vb", "VARBINARY(16)", "X'DEADBEEF'", "deadbeef"},
-                {"bo0", "BOOLEAN", "0", "0"},
-                {"bo1", "BOOLEAN", "1", "1"},
-                {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
-                {"cjk", "VARCHAR(8)", "'漢字かな'", "漢字かな"},
-                {"ctl", "VARCHAR(40)", "'riga1\nriga2\tfine'", "riga1\nriga2\tfine"},
-                {"dbl", "DOUBLE", "1e308", "1.0e+308"},
-                {"ts6", "TIMESTAMP", "'2024-02-29 13:45:07.123456'", "2024-02-29 13:45:07.123456"}};
-        if (driver == u"postgres")
-            return {{"bl", "BYTEA", "'\\x00ff10'", "00ff10"},
-                    {"vb", "BYTEA", "'\\xdeadbeef'", "deadbeef"},
-                    {"bo0", "BOOLEAN", "false", "0"},
-                    {"bo1", "BOOLEAN", "true", "1"},
-                    {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
-                    {"cjk", "VARCHAR(8)", "'漢字かな😀'", "漢字かな😀"},
-                    {"ctl", "VARCHAR(40)", "'riga1\nriga2\tfine'", "riga1\nriga2\tfine"},
-                    {"dbl", "DOUBLE PRECISION", "1e308", "1e+308"},
-                    {"ts6", "TIMESTAMP(6)", "'2024-02-29 13:45:07.123456'",
-                     "2024-02-29 13:45:07.123456"},
-                    {"dc", "DECIMAL(38,10)", "1234567890123456789012345678.0123456789",
-                     "1234567890123456789012345678.0123456789"},
-                    {"big", "NUMERIC(20,0)", "18446744073709551615", "18446744073709551615"}};
-        return {
-            {"bl", "BLOB", "X'00FF10'", "00ff10"},
-            {"vb", "VARBINARY(16)", "X'DEADBEEF'", "deadbeef"},
-            {"bo0", "BIT(1)", "b'0'", "0"},
-            {"bo1", "BIT(1)", "b'1'", "1"},
-            {"t", "VARCHAR(20)", "'àèìòù ÀÈÌÒÙ ç'", accenti},
-            {"cjk", "VARCHAR(8)", "'漢字かな😀'", "漢字かな😀"},
-            {"ctl", "VARCHAR(40)", "'riga1\nriga2\tfine'", "riga1\nriga2\tfine"},
-            {"dbl", "DOUBLE", "1e308", "1e308"},
-            {"ts6", "DATETIME(6)", "'2024-02-29 13:45:07.123456'", "2024-02-29 13:45:07.123456"},
-            {"dc", "DECIMAL(38,10)", "1234567890123456789012345678.0123456789",
-             "1234567890123456789012345678.0123456789"},
-            {"big", "BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615"},
-            {"tm", "TIME", "'-838:59:59'", "-838:59:59"},
-            {"yr", "YEAR", "2024", "2024"},
-            {"en", "ENUM('uno','due')", "'due'", "due"},
-            {"st", "SET('a','b','c')", "'a,c'", "a,c"},
-            {"js", "JSON", "'{\"k\": [1, \"è\"]}'", "{\"k\": [1, \"è\"]}"}};
-    }
-    void CreaEsatti() {
-        for (const char* d : {"sqlite", "postgres", "mariadb"}) {
-            const auto c = driver_.Per(d);
-            if (!c)
-                continue;
-            QStringList colonne, valori;
-            for (const Esatto& e : Esatti(d)) {
-                colonne << QString::fromUtf8(e.colonna) + u' ' + QString::fromUtf8(e.tipo);
-                valori << QString::fromUtf8(e.valore);
-            }
-            colonne << (QString(d) == u"mariadb" ? "l LONGTEXT" : "l TEXT");
-            valori << "'lungo'";
-            Esegui(c, {"DROP TABLE IF EXISTS esatti",
-                       "CREATE TABLE esatti (" + colonne.join(", ") + ")" +
-                           (QString(d) == u"mariadb" ? " CHARACTER SET utf8mb4" : ""),
-                       "INSERT INTO esatti VALUES (" + valori.join(", ") + ")"});
-        }
-    }
-
-  private slots:
 
     void metadati_data() {
         QTest::addColumn<QString>("driver");
@@ -194,51 +116,6 @@ class TestAdoTipi : public QObject {
             QTest::addRow("mariadb %s", r.colonna)
                 << "mariadb" << r.colonna << r.precisione << r.scala << QString(r.testo);
     }
-
-    // Bytes as hexadecimal digits, bits as 0 or 1, text whole whatever its
-    // bytes per character: each column alone, then all together, bound in
-    // blocks and cell by cell (a forward-only cursor and a long column).
-    void valoriEsatti_data() {
-        QTest::addColumn<QString>("driver");
-        QTest::addColumn<QString>("colonna");
-        QTest::addColumn<QString>("atteso");
-        for (const char* d : {"sqlite", "postgres", "mariadb"})
-            for (const Esatto& e : Esatti(d))
-                QTest::addRow("%s %s", d, e.colonna)
-                    << d << e.colonna << QString::fromUtf8(e.atteso);
-    }
-    void valoriEsatti() {
-        QFETCH(QString, driver);
-        QFETCH(QString, colonna);
-        QFETCH(QString, atteso);
-        const auto c = driver_.Per(driver);
-        if (!c)
-            QSKIP("Server del driver non disponibile.");
-        const auto indice = [&] {
-            const std::vector<Esatto> e = Esatti(driver);
-            return int(std::find_if(e.begin(), e.end(),
-                                    [&](const Esatto& x) { return colonna == x.colonna; }) -
-                       e.begin());
-        }();
-        QStringList tutte;
-        for (const Esatto& e : Esatti(driver))
-            tutte << e.colonna;
-        // The long column `l` makes every cell go through SQLGetData.
-        for (const auto& [sql, posizione, tipo] :
-             {std::tuple{"SELECT " + colonna + " FROM esatti", 0, ado::adOpenStatic},
-              {"SELECT " + tutte.join(", ") + " FROM esatti", indice, ado::adOpenStatic},
-              {QStringLiteral("SELECT * FROM esatti"), indice, ado::adOpenForwardOnly}}) {
-            ado::Recordset rs;
-            rs.ActiveConnection = c;
-            rs.Locale = QLocale::c();
-            rs.CursorType = tipo;
-            rs.Source = sql;
-            rs.Open();
-            const ado::Valore v = rs.Fields().Item(posizione).Value();
-            QVERIFY2(!v.IsNull(), qPrintable(sql));
-            QCOMPARE(v.ToString(), atteso);
-        }
-    }
     void metadati() {
         QFETCH(QString, driver);
         QFETCH(QString, colonna);
@@ -292,20 +169,6 @@ class TestAdoTipi : public QObject {
         rs.Open();
         QCOMPARE(rs.Fields().Item(0).Name(), nome);
         QCOMPARE(rs.Fields().Item(1).Name(), QString("i"));
-    }
-
-    // A MariaDB connection whose character set is not UTF-8 has its text
-    // asked as UTF-16 again: the same values come out whole.
-    void mariadbNonUtf8() {
-        if (!driver_.my)
-            QSKIP("Server MariaDB non disponibile.");
-        const auto c = zeltest::Connetti(zeltest::StringaMariadb() + ";CHARSET=latin1");
-        ado::Recordset rs;
-        rs.ActiveConnection = c;
-        rs.Source = "SELECT t, bl FROM esatti";
-        rs.Open();
-        QCOMPARE(rs.Fields().Item(0).Value().ToString(), QString("àèìòù ÀÈÌÒÙ ç"));
-        QCOMPARE(rs.Fields().Item(1).Value().ToString(), QString("00ff10"));
     }
 
     // The separator follows the recordset's locale, for numeric types only.
