@@ -3,7 +3,9 @@
 display_avvia() {
     local n=91
     while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-    Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: a server that resets when its last client leaves makes a
+    # window manager starting at that moment fail.
+    Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     DISPLAY_XVFB_PID=$!
     export DISPLAY=":${n}"
     local i

@@ -69,6 +69,13 @@ class Connection {
     std::unique_ptr<Handles> h_;
 };
 
+// What a field's values are, as their text says: the same whatever the
+// reader's regional settings (a point before decimals, dates as
+// yyyy-MM-dd, times as HH:mm:ss and timestamps as both, a fraction of a
+// second after the seconds when there is one), so that a reader can show
+// them in a form of its own.
+enum class Forma : quint8 { Testo, Decimale, Data, Ora, DataOra };
+
 // The value of a field in the current row: NULL, or its text form. The view
 // stays valid until the recordset moves, closes or is destroyed.
 struct Valore {
@@ -87,7 +94,8 @@ class Field {
     QString Name() const;
     quint8 Precision() const;
     quint8 NumericScale() const; // 255 for every non-numeric field
-    Valore Value() const;        // throws Errore when there is no current row
+    ado::Forma Forma() const;
+    Valore Value() const; // throws Errore when there is no current row
 
   private:
     const Recordset* rs_;
@@ -117,8 +125,9 @@ class Recordset {
     int CursorLocation = adUnspecified;
     QString Source;
     // Numeric values (DECIMAL, NUMERIC, REAL, FLOAT, DOUBLE) show this
-    // locale's decimal separator in place of the driver's '.'.
-    QLocale Locale = QLocale::system();
+    // locale's decimal separator in place of the driver's '.'; by default
+    // the point, whatever the user's settings (see Forma).
+    QLocale Locale = QLocale::c();
     // For a pass that only counts: Open keeps the first row's values and
     // counts the other rows without asking the driver for their values. Eof
     // and MoveNext walk every row; a later row's values are not there.

@@ -49,6 +49,7 @@ void Classifica(Colonna& c) {
     default:
         c.scala = 255;
     }
+    c.forma = FormaDelTipo(c.tipo, c.numerico);
     // Bytes are asked as bytes: a driver asked for their text may convert
     // them as characters, or copy them unconverted (MariaDB Connector/ODBC).
     if (c.tipo == SQL_BINARY || c.tipo == SQL_VARBINARY || c.tipo == SQL_LONGVARBINARY)

@@ -14,8 +14,12 @@ struct Colonna {
     quint8 precisione = 255;
     quint8 scala = 255;
     bool numerico = false;
+    Forma forma = Forma::Testo;
     Genere genere = Genere::Testo;
 };
+
+// What the text of a column's values is, from its SQL type.
+Forma FormaDelTipo(SQLSMALLINT tipo, bool numerico);
 
 // Column i (1-based) of the statement's result; `utf8`: its text is asked as
 // narrow UTF-8 (Genere::Utf8). Throws Errore.

@@ -99,6 +99,10 @@ class Lettura final : Completamento {
         // A fresh set: the previous one may still be held by someone else.
         s_.righe = std::make_shared<Righe>();
         s_.righe->Azzera(n, largo);
+        std::vector<Forma> forme;
+        for (const Colonna& c : s_.colonne)
+            forme.push_back(c.forma);
+        s_.righe->setForme(std::move(forme));
         s_.senzaValori = 0;
         s_.primaRiga = 0;
 

@@ -116,6 +116,33 @@ quint8 Field::NumericScale() const {
     return rs_->stato().Leggibile().colonne[std::size_t(i_)].scala;
 }
 
+// ---- column forms ----
+
+namespace {
+
+// The driver writes these as ISO dates and times (SQL_C_WCHAR).
+struct Temporale {
+    SQLSMALLINT tipo;
+    Forma forma;
+};
+constexpr Temporale Temporali[] = {
+    {SQL_TYPE_DATE, Forma::Data},         {SQL_DATE, Forma::Data},
+    {SQL_TYPE_TIME, Forma::Ora},          {SQL_TIME, Forma::Ora},
+    {SQL_TYPE_TIMESTAMP, Forma::DataOra}, {SQL_TIMESTAMP, Forma::DataOra},
+};
+
+} // namespace
+
+Forma FormaDelTipo(SQLSMALLINT tipo, bool numerico) {
+    for (const Temporale& t : Temporali) {
+        if (t.tipo == tipo)
+            return t.forma;
+    }
+    return numerico ? Forma::Decimale : Forma::Testo;
+}
+
+Forma Field::Forma() const { return rs_->stato().Leggibile().colonne[std::size_t(i_)].forma; }
+
 Valore Field::Value() const {
     const Recordset::Stato& s = rs_->stato().Leggibile();
     if (s.corrente >= s.Totale())

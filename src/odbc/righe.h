@@ -33,6 +33,12 @@ class Righe {
     // block into UTF-16.
     void Compatta();
     int Colonne() const { return colonne_; }
+    // What each column's values are; Testo for a column not described.
+    void setForme(std::vector<Forma> forme) { forme_ = std::move(forme); }
+    Forma FormaColonna(int colonna) const {
+        return colonna >= 0 && std::size_t(colonna) < forme_.size() ? forme_[std::size_t(colonna)]
+                                                                    : Forma::Testo;
+    }
     qint64 Conta() const { return colonne_ == 0 ? 0 : qint64(fine_.size()) / colonne_; }
     Valore Cella(qint64 riga, int colonna) const; // after Compatta, or when `largo`
     qint64 Byte() const;
@@ -61,6 +67,7 @@ class Righe {
     qsizetype inizioCella_ = 0; // where the open cell starts in the last block
     std::deque<quint16> fine_;  // end of each cell within its block
     std::vector<bool> nullo_;
+    std::vector<Forma> forme_;
 };
 
 } // namespace ado

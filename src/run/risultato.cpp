@@ -22,6 +22,19 @@ template <typename Testo> void Riga(Testo& uscita, const Risultato& r, qsizetype
 
 } // namespace
 
+void AccodaRiga(QString& uscita, const Risultato& r, qsizetype riga, Formato f,
+                const TestiLocali& locali) {
+    const auto colonne = static_cast<int>(r.nomi.size());
+    QString valore;
+    for (int i = 0; i < colonne; ++i) {
+        const ado::Valore v = r.dati.Valore(riga, i);
+        valore.resize(0);
+        locali.Accoda(valore, v.testo, r.dati.Forma(i));
+        AccodaCampo(uscita, valore, v.nullo, i == 0, f);
+    }
+    FineRiga(uscita, f);
+}
+
 void AccodaIntestazione(QByteArray& uscita, const Risultato& r, Formato f) {
     Intestazione(uscita, r, f);
 }

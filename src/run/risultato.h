@@ -4,6 +4,7 @@
 // every row loaded, each field NULL or text.
 #include "run/delimitato.h"
 #include "run/tabella_testi.h"
+#include "run/testi_locali.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,5 +27,8 @@ void AccodaIntestazione(QByteArray& uscita, const Risultato& r, Formato f);
 void AccodaIntestazione(QString& uscita, const Risultato& r, Formato f);
 void AccodaRiga(QByteArray& uscita, const Risultato& r, qsizetype riga, Formato f);
 void AccodaRiga(QString& uscita, const Risultato& r, qsizetype riga, Formato f);
+// The row with its values as `locali` writes them, for a person's clipboard.
+void AccodaRiga(QString& uscita, const Risultato& r, qsizetype riga, Formato f,
+                const TestiLocali& locali);
 
 } // namespace delimitato

@@ -22,6 +22,10 @@ class TabellaTesti {
     void AdottaRiga(qsizetype riga);
     QStringView Cella(qsizetype riga, int colonna) const;  // empty outside the table
     ado::Valore Valore(qsizetype riga, int colonna) const; // NULL outside the table
+    // What column `colonna`'s values are (Testo outside the table).
+    ado::Forma Forma(int colonna) const {
+        return fonte_ ? fonte_->FormaColonna(colonna) : ado::Forma::Testo;
+    }
     // Rows taken so far, from row 0.
     qsizetype RigheAdottate() const { return righeAdottate_; }
     qsizetype Righe() const { return righe_; }

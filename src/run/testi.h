@@ -15,12 +15,6 @@ QString RigaCampoAlf(QStringView nome, qsizetype lunghezza);
 // "NOME NUM  11,2" : name, blank, NUM, two blanks, precision "," scale.
 QString RigaCampoNum(QStringView nome, quint8 precisione, quint8 scala);
 
-// Appends one value and its "|" to a row line.
-inline void AccodaValore(QString& riga, QStringView valore) {
-    riga.append(valore);
-    riga.append(QLatin1Char('|'));
-}
-
 // Whole seconds formatted with the pattern "######": no separators, no
 // decimals, every digit, and 0 as the empty text.
 QString Formato6(double secondi);

@@ -5,6 +5,7 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -47,6 +48,26 @@ template <class Base> class ConFuoco : public Base {
 QColor DaBgr(quint32 bgr) {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+// A palette whose text is readable on `sfondo`: black on a light colour,
+// white on a dark one; disabled and placeholder text halfway towards the
+// background. The selection keeps the desktop's colours, which are drawn
+// on a background of their own.
+QPalette PaletteSu(QPalette p, const QColor& sfondo) {
+    // Luma: yellow is light, blue is dark.
+    const bool chiaro =
+        0.299 * sfondo.redF() + 0.587 * sfondo.greenF() + 0.114 * sfondo.blueF() >= 0.5;
+    const QColor testo = chiaro ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor attenuato =
+        QColor::fromRgbF((testo.redF() + sfondo.redF()) / 2, (testo.greenF() + sfondo.greenF()) / 2,
+                         (testo.blueF() + sfondo.blueF()) / 2);
+    for (const auto gruppo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(gruppo, QPalette::Base, sfondo);
+        p.setColor(gruppo, QPalette::Text, gruppo == QPalette::Disabled ? attenuato : testo);
+        p.setColor(gruppo, QPalette::PlaceholderText, attenuato);
+    }
+    return p;
 }
 
 } // namespace
@@ -207,9 +228,10 @@ void TextBox::setMaxLength(int n) {
 }
 
 void TextBox::setBackColor(quint32 bgr) {
-    QPalette p = widget()->palette();
-    p.setColor(QPalette::Base, DaBgr(bgr));
-    widget()->setPalette(p);
+    // The program paints the background: the text, the caret (drawn in the
+    // text colour) and the placeholder take colours readable on it, whatever
+    // the desktop's palette gives for the rest.
+    widget()->setPalette(PaletteSu(widget()->palette(), DaBgr(bgr)));
 }
 
 void TextBox::setReadOnly(bool v) {

@@ -2,6 +2,7 @@
 #include "toolkit/finestra.h"
 
 #include "toolkit/accessibile.h"
+#include "toolkit/didascalia.h"
 #include "toolkit/modello_righe.h"
 #include "toolkit/twips.h"
 #include "toolkit/vista_elenco.h"
@@ -69,6 +70,7 @@ void CheckBox::crea(QWidget* contenitore, const QString& nome, const QString& te
     auto* c = new QCheckBox(testo, contenitore);
     c->setObjectName(nome);
     c->setTristate(false);
+    AdattaDidascalia(c);
     QObject::connect(c, &QCheckBox::toggled, c, [this] {
         if (Click) {
             Click();
@@ -117,12 +119,14 @@ void Label::crea(QWidget* contenitore, const QString& nome, const QString& testo
     l->setObjectName(nome);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    AdattaDidascalia(l);
     collega(l);
 }
 
 QString Label::Caption() const { return static_cast<QLabel*>(widget())->text(); }
 void Label::setCaption(const QString& testo) {
     static_cast<QLabel*>(widget())->setText(testo);
+    AdattaDidascalia(widget());
     if (buddy_) {
         buddy_->setNomeAccessibile(testo);
     }

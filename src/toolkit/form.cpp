@@ -14,17 +14,20 @@ constexpr int ProfonditaMassima = 4;
 
 Form::Form(QWidget* parent) : QWidget(parent) {}
 
-float Form::Width() const { return twips::DaPixel(frameGeometry().width()); }
-float Form::Height() const { return twips::DaPixel(frameGeometry().height()); }
+float Form::Width() const { return twips::DaPixel(width() + CorniceLarghezza); }
+float Form::Height() const { return twips::DaPixel(height() + CorniceAltezza); }
 
 void Form::setWidth(float v) {
-    const int cornice = frameGeometry().width() - width();
-    resize(qMax(1, twips::APixelPerEccesso(v) - cornice), height());
+    resize(qMax(1, twips::APixelPerEccesso(v) - CorniceLarghezza), height());
 }
 
 void Form::setHeight(float v) {
-    const int cornice = frameGeometry().height() - height();
-    resize(width(), qMax(1, twips::APixelPerEccesso(v) - cornice));
+    resize(width(), qMax(1, twips::APixelPerEccesso(v) - CorniceAltezza));
+}
+
+void Form::setDimensioneMinima(float larghezza, float altezza) {
+    setMinimumSize(qMax(1, twips::APixelPerEccesso(larghezza) - CorniceLarghezza),
+                   qMax(1, twips::APixelPerEccesso(altezza) - CorniceAltezza));
 }
 
 int Form::WindowState() const {
@@ -51,15 +54,6 @@ void Form::resizeEvent(QResizeEvent* e) {
     alzaResize();
 }
 
-void Form::moveEvent(QMoveEvent* e) {
-    QWidget::moveEvent(e);
-    // The window manager's frame arrives after the window is shown: the
-    // outer size changes although the client area does not.
-    if (frameGeometry().size() != dimensioneEsterna_) {
-        alzaResize();
-    }
-}
-
 void Form::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) {
@@ -72,7 +66,6 @@ void Form::alzaResize() {
         return;
     }
     ++profondita_;
-    dimensioneEsterna_ = frameGeometry().size();
     Form_Resize();
     --profondita_;
 }

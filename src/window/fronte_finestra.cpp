@@ -2,6 +2,7 @@
 
 #include "odbc/memoria.h"
 #include "run/testi.h"
+#include "run/testi_locali.h"
 
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -43,13 +44,15 @@ void FronteFinestra::RigheLette(std::shared_ptr<const ado::Righe> righe, int col
     // are loaded, without copying their text; they stay with it once the
     // recordset is released.
     sDATI_.Adotta(std::move(righe));
-    // A row of lstDATI is its row of sDATI, each value followed by "|":
-    // read from sDATI when shown, its text is kept once.
+    // A row of lstDATI is its row of sDATI, each value as the user's
+    // regional settings write it and followed by "|": read from sDATI when
+    // shown, its text is kept once.
     const TabellaTesti& dati = sDATI_;
-    lstDATI_.UsaFonte([&dati, colonne](qsizetype r) {
+    lstDATI_.UsaFonte([&dati, colonne, locali = TestiLocali()](qsizetype r) {
         QString riga;
         for (int i = 0; i < colonne; ++i) {
-            testi::AccodaValore(riga, dati.Cella(r, i));
+            locali.Accoda(riga, dati.Cella(r, i), dati.Forma(i));
+            riga += u'|';
         }
         return riga;
     });

@@ -61,6 +61,7 @@ Guida::Guida(QWidget* parent)
     setFont(FontDialogo());
     setWindowIcon(QIcon(QStringLiteral(":/risorse/zelbrontica.png")));
     resize(twips::APixel(10455), twips::APixel(6420));
+    dimensioneMinima();
     creaControlli();
     ordineTabulazione();
     nomiAccessibili();
@@ -76,8 +77,10 @@ Guida::~Guida() {
 
 void Guida::creaControlli() {
     // Label2 lies under frmAS400, which is created after it and drawn above.
+    // Never seen, it is hidden too, so that no screen reader finds it.
     Label2.crea(this, QStringLiteral("Label2"), QStringLiteral("SQL"));
     Posiziona(Label2, 240, 1680, 735, 255);
+    Label2.setVisible(false);
 
     frmAS400.crea(this, QStringLiteral("frmAS400"), QStringLiteral("Connessione AS400"));
     Posiziona(frmAS400, 240, 240, 5895, 1935);

@@ -75,6 +75,7 @@ class Guida : public Form {
 
   private:
     void creaControlli();
+    void dimensioneMinima();
     void ordineTabulazione();
     void nomiAccessibili();
     void collegaEventi();

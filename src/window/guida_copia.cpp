@@ -110,16 +110,18 @@ void Guida::copiaRiga(const ListBox& l) {
     }
 }
 
-// Tab-separated, as spreadsheets paste it. A million rows are a couple of
-// hundred megabytes of text: it is built on a pool thread, from the
-// result's shared rows, and reaches the clipboard once whole.
+// Tab-separated, as spreadsheets paste it, with the values as the lists
+// show them: a spreadsheet on the same desktop reads numbers and dates by
+// the same regional settings. A million rows are a couple of hundred
+// megabytes of text: it is built on a pool thread, from the result's shared
+// rows, and reaches the clipboard once whole.
 void Guida::copiaRighe() {
-    copiaTutte_.setFuture(QtConcurrent::run([r = risultato_] {
+    copiaTutte_.setFuture(QtConcurrent::run([r = risultato_, locali = TestiLocali()] {
         using delimitato::Formato;
         QString testo;
         delimitato::AccodaIntestazione(testo, r, Formato::Tsv);
         for (qsizetype i = 0; i < r.righe; ++i) {
-            delimitato::AccodaRiga(testo, r, i, Formato::Tsv);
+            delimitato::AccodaRiga(testo, r, i, Formato::Tsv, locali);
         }
         return testo;
     }));

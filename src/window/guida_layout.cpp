@@ -11,6 +11,10 @@ constexpr float SpazioElenchi = 1200;
 constexpr float Divisore = 3;
 } // namespace
 
+void Guida::dimensioneMinima() { setDimensioneMinima(LarghezzaMinima, AltezzaMinima); }
+
+// The window system keeps the window at its minimum already; snapping back
+// here is the last guard, for one that does not.
 void Guida::Form_Resize() {
     if (WindowState() == 1) {
         return;

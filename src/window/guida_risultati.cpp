@@ -2,6 +2,8 @@
 // its results.
 #include "window/guida.h"
 
+#include "run/testi_locali.h"
+
 void Guida::cmdSTOP_Click() { bSTOP = true; }
 
 void Guida::chkLIST_Click() { lstDATI.setVisible(chkLIST.Value() == 1); }
@@ -12,10 +14,11 @@ void Guida::lstDATI_Click() {
         return;
     }
     lstCAMPI.Clear();
+    const TestiLocali locali;
     for (int i = 0; i < nCAMPI; ++i) {
         QString riga = sCAMPI.value(i);
         riga += QStringLiteral(" = ");
-        riga += sDATI.Cella(r, i);
+        locali.Accoda(riga, sDATI.Cella(r, i), sDATI.Forma(i));
         lstCAMPI.AddItem(riga);
     }
     lstCAMPI.modello().Annuncia();

@@ -41,6 +41,7 @@ class TestComando : public QObject {
     void uscite();
     void passwordDaFile_data();
     void passwordDaFile();
+    void righeInItaliano();
     void segnale_data();
     void segnale();
     void scadenza_data();
@@ -77,6 +78,18 @@ void TestComando::initTestCase() {
         zeltest::Esegui(d_.pg, tabella);
     if (d_.my)
         zeltest::Esegui(d_.my, tabella);
+}
+
+// The rows the command writes are for programs: point decimals and ISO
+// dates under Italian settings too.
+void TestComando::righeInItaliano() {
+    zeltest::Esegui(d_.sqlite, {"DROP TABLE IF EXISTS cli_valori",
+                                "CREATE TABLE cli_valori (r DOUBLE, d DATE)",
+                                "INSERT INTO cli_valori VALUES (-0.5, '2023-12-31')"});
+    qputenv("LC_ALL", "it_IT.UTF-8");
+    const Esito e = esegui("sqlite", {"--sql", "SELECT r, d FROM cli_valori", "--righe", "csv"});
+    qunsetenv("LC_ALL");
+    QCOMPARE(e.out, QStringLiteral("r,d\r\n-0.5,2023-12-31\r\n"));
 }
 
 Esito TestComando::esegui(const QString& driver, const QStringList& argomenti, bool password,

@@ -2,9 +2,9 @@
 // control is announced by, lists that no focus alone makes pick a row,
 // upper-casing that keeps every character of a field, and Qt's own texts in
 // Italian.
-#include "toolkit/lingua.h"
 #include "support/finestra_prova.h"
 #include "support/risultati_prova.h"
+#include "toolkit/lingua.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -78,6 +78,12 @@ void TestGuidaAccesso::nomiAccessibili() {
                          w->isVisibleTo(&g) && w->isEnabled();
     }
     QCOMPARE(focalizzabili, atteso.size());
+    // No text that nobody sees: "SQL" lies under the connection frame.
+    QAccessibleInterface* finestra = QAccessible::queryAccessibleInterface(&g);
+    for (int c = 0; c < finestra->childCount(); ++c) {
+        QVERIFY(finestra->child(c)->state().invisible ||
+                finestra->child(c)->text(QAccessible::Name) != u"SQL");
+    }
 
     // A combo box is named by its label and tells its value apart; its
     // typing field is named the same. The label is also given as relation.

@@ -100,9 +100,10 @@ void TestGuidaWm::cornice() {
     QTRY_VERIFY_WITH_TIMEOUT(g.frameGeometry().height() > g.height(),
                              AttesaMassimaMs); // the title bar is in the outer size
     QTRY_VERIFY_WITH_TIMEOUT(g.Width() >= 10700 && g.Height() >= 7000, AttesaMassimaMs);
-    QCOMPARE(g.Width(), static_cast<float>(g.frameGeometry().width() * 15));
-    QCOMPARE(g.Height(), static_cast<float>(g.frameGeometry().height() * 15));
-    // The results frame follows the outer height, not the client height.
+    // The outer size is the client area with the frame the layout assumes,
+    // whatever the window manager's frame.
+    QCOMPARE(g.Width(), static_cast<float>((g.width() + Form::CorniceLarghezza) * 15));
+    QCOMPARE(g.Height(), static_cast<float>((g.height() + Form::CorniceAltezza) * 15));
     QTRY_VERIFY_WITH_TIMEOUT(Circa(g.frmELABORAZIONE.Height(), g.Height() - 2760 - 700),
                              AttesaMassimaMs);
 }
