@@ -1,4 +1,4 @@
-// The client-side cursor on both real drivers: reading, re-executing,
+// The client-side cursor on every real driver: reading, re-executing,
 // statements without rows, misuse, memory and cancelling.
 #include "odbc/righe.h"
 #include "support/odbc_privato.h"
