@@ -289,9 +289,7 @@ QString FraseClasse(Classe k, const QList<Diagnostica>& record, const ContestoEr
                               "controllo del commit: impostare CommitMode=0 (CMT=0) nella "
                               "sorgente dati, o registrare la tabella (STRJRNPF).");
     case Classe::TempoIstruzione:
-        return QStringLiteral("L'istruzione ha superato il tempo massimo di %1: aumentarlo, o "
-                              "rendere l'istruzione più rapida.")
-            .arg(Secondi(c.attesa));
+        return Scaduta(c.attesa);
     }
     return {};
 }
@@ -327,13 +325,6 @@ Spiegazione Spiega(const QList<Diagnostica>& record, const ContestoErrore& c,
     contesto.ibmi = c.ibmi || DaIbmI(record);
     const Classe k = Classifica(record, contesto);
     return {k == Classe::Nessuna ? generica : FraseClasse(k, record, contesto), k, {}};
-}
-
-Spiegazione SpiegaEsecuzione(const QList<Diagnostica>& record, bool annullata,
-                             const ContestoErrore& c) {
-    if (annullata)
-        return {QStringLiteral("Istruzione annullata."), Classe::Nessuna, {}};
-    return Spiega(record, c, QStringLiteral("Esecuzione dell'istruzione non riuscita."));
 }
 
 QString NomeClasse(Classe c) { return QString::fromLatin1(DiClasse(c).nome); }

@@ -65,10 +65,6 @@ Classe Classifica(const QList<Diagnostica>& record, const ContestoErrore& c);
 Spiegazione Spiega(const QList<Diagnostica>& record, const ContestoErrore& c,
                    const QString& generica);
 
-// A statement's failure: a statement cancelled by Cancel says so alone.
-Spiegazione SpiegaEsecuzione(const QList<Diagnostica>& record, bool annullata,
-                             const ContestoErrore& c);
-
 QString NomeClasse(Classe c); // "password_errata"...; empty for Nessuna
 GruppoClasse Gruppo(Classe c);
 // The host may be down or unreachable: which of its servers answer is worth

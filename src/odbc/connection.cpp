@@ -1,10 +1,14 @@
 #include "odbc/connessione.h"
+#include "odbc/scadenza.h"
 #include "odbc/stringa_connessione.h"
 
 #include "odbc/classi.h"
 #include "odbc/sonda.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 namespace ado {
 
@@ -31,9 +35,33 @@ Spiegazione DescriviConnessione(const QList<Diagnostica>& record, const QString&
     return s;
 }
 
+// Drivers whose narrow text is UTF-8 when the connection's character set is,
+// and far cheaper to read than their UTF-16: MariaDB Connector/ODBC turns
+// every value into UTF-16 at about six times the cost of handing its bytes
+// (a million rows of ten columns: 7.8 s against 1.2 s). It names the
+// connection's collation, and with it the character set, in
+// SQL_COLLATION_SEQ ("utf8mb4_general_ci"); no statement is run to learn it.
+constexpr const char* kTestoStretto[] = {"libmaodbc.so"};
+
+QString Informazione(const odbc::Handle& connessione, SQLUSMALLINT tipo) {
+    SQLWCHAR testo[128] = {};
+    SQLSMALLINT byte = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(connessione.get(), tipo, testo, sizeof testo, &byte)))
+        return {};
+    return odbc::DaTesto(testo, std::clamp<qsizetype>(byte / 2, 0, 127));
+}
+
+bool TestoUtf8(const odbc::Handle& connessione) {
+    const QString driver = Informazione(connessione, SQL_DRIVER_NAME).section(u'/', -1);
+    return std::any_of(std::begin(kTestoStretto), std::end(kTestoStretto),
+                       [&](const char* d) { return driver == QLatin1String(d); }) &&
+           Informazione(connessione, SQL_COLLATION_SEQ).startsWith(u"utf8", Qt::CaseInsensitive);
+}
+
 } // namespace
 
 Connection::Handles::~Handles() {
+    DimenticaConnessione(*this);
     if (aperta)
         SQLDisconnect(connessione.get());
 }
@@ -85,6 +113,7 @@ void Connection::Open() {
                info(SQL_DRIVER_VER), info(SQL_SERVER_NAME), info(SQL_USER_NAME)};
     h_->estensioniGetData = nuove.estensioniGetData;
     h_->ibmi = ProviderIbmI(ConnectionString);
+    h_->testoUtf8 = TestoUtf8(nuove.connessione);
     h_->ambiente = std::move(nuove.ambiente);
     h_->connessione = std::move(nuove.connessione);
     h_->aperta = true;
@@ -114,6 +143,10 @@ bool Connection::CancelSenzaAttesa() noexcept {
     return SQL_SUCCEEDED(SQLCancel(h_->attiva));
 }
 
+void Connection::QuandoNonInterrotta(std::function<void(qint32)> f) {
+    h_->nonInterrotta = std::move(f);
+}
+
 IstruzioneAttiva::IstruzioneAttiva(Connection::Handles& c)
     : c_(c), stmt_(SQL_HANDLE_STMT, c.connessione) {
     std::lock_guard blocco(c_.guardia);
@@ -126,6 +159,8 @@ IstruzioneAttiva::~IstruzioneAttiva() {
 }
 
 void IstruzioneAttiva::VerificaAnnullamento() const {
+    if (c_.scaduta)
+        throw Errore(Scaduta(c_.attesa), {}, Classe::TempoIstruzione);
     if (c_.annullata)
         throw Errore(QStringLiteral("Istruzione annullata."));
 }

@@ -1,10 +1,11 @@
-// zelbrontica-cli run as a program over both real drivers (DueDriver):
+// zelbrontica-cli run as a program over every real driver (TreDriver):
 // outputs, exit codes, the request check, password sources, the time-out
 // and a signal.
-#include "support/due_driver.h"
 #include "support/guasti.h"
 #include "support/odbc_privato.h"
+#include "support/tre_driver.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -15,6 +16,18 @@
 namespace {
 
 const QString Programma = QStringLiteral(ZEL_CLI);
+
+// A statement that runs for long on each driver.
+QString Lenta(const char* driver) {
+    if (QLatin1String(driver) == "postgres")
+        return QStringLiteral("SELECT pg_sleep(30)");
+    if (QLatin1String(driver) == "mariadb")
+        return QStringLiteral("SELECT SLEEP(30)");
+    if (QLatin1String(driver).startsWith(u"ibmi"))
+        return QStringLiteral("SELECT N FROM QIWS.LENTA");
+    return QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE "
+                          "i < 300000000) SELECT count(*) FROM r");
+}
 
 struct Esito {
     int codice;
@@ -43,7 +56,7 @@ class TestComando : public QObject {
     Esito esegui(const QString& driver, const QStringList& argomenti, bool password = true,
                  int segnaleDopoMs = 0, int segnale = SIGINT, bool passwordErrata = false);
 
-    zeltest::DueDriver d_;
+    zeltest::TreDriver d_;
     // A server that never answers, as the data source ZELTEST_MUTO.
     std::unique_ptr<zeltest::ServerMuto> muto_;
     QTemporaryDir cartella_;
@@ -65,6 +78,8 @@ void TestComando::initTestCase() {
     zeltest::Esegui(d_.sqlite, tabella);
     if (d_.pg)
         zeltest::Esegui(d_.pg, tabella);
+    if (d_.my)
+        zeltest::Esegui(d_.my, tabella);
     // The same rows on IBM i, in the sample library.
     QStringList ibmi = tabella;
     for (QString& sql : ibmi)
@@ -86,33 +101,29 @@ void TestComando::righeInItaliano() {
 
 Esito TestComando::esegui(const QString& driver, const QStringList& argomenti, bool password,
                           int segnaleDopoMs, int segnale, bool passwordErrata) {
-    const bool pg = driver == u"postgres";
     // "ibmi:SYSTEM": mode OLEDB on a system of the IBM i driver.
     const bool ibmi = driver.startsWith(u"ibmi:");
+    const zeltest::Accesso a = zeltest::TreDriver::Di(driver);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZELBRONTICA_PASSWORD"));
     if (password)
-        env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"),
-                   pg && !passwordErrata ? qEnvironmentVariable("ZEL_PG_PASSWORD")
-                   : ibmi                ? QStringLiteral("zelpass")
-                                         : QStringLiteral("x"));
+        env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"), ibmi ? QStringLiteral("zelpass")
+                                                           : passwordErrata ? QStringLiteral("x")
+                                                                            : a.password);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
     const QHash<QString, QString> dsn{{"muto", "ZELTEST_MUTO"},
-                                      {"postgres", "ZELTEST_PG"},
                                       {"nessuna", "ZELTEST_NESSUNA"},
                                       {"senza driver", "ZELTEST_SENZA_DRIVER"}};
     const QStringList sorgente =
         ibmi ? QStringList{QStringLiteral("--modo"),    QStringLiteral("OLEDB"),
                            QStringLiteral("--sistema"), driver.mid(5),
                            QStringLiteral("--utente"),  QStringLiteral("ZELTEST")}
-             : QStringList{QStringLiteral("--odbc"),
-                           dsn.value(driver, QStringLiteral("ZELTEST_SQLITE")),
-                           QStringLiteral("--utente"),
-                           pg ? qEnvironmentVariable("ZEL_PG_USER") : QStringLiteral("u")};
+             : QStringList{QStringLiteral("--odbc"), dsn.value(driver, a.dsn),
+                           QStringLiteral("--utente"), a.utente};
     p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni")} + sorgente + argomenti);
     if (segnaleDopoMs > 0) {
         QTest::qWait(segnaleDopoMs);
@@ -136,7 +147,7 @@ void TestComando::uscite_data() {
     QTest::addColumn<int>("codice");
     QTest::addColumn<QString>("out"); // a pattern stdout matches
     QTest::addColumn<QString>("err"); // a pattern stderr matches
-    for (const char* driver : {"sqlite", "postgres", "ibmi:ZELAS400"}) {
+    for (const char* driver : {"sqlite", "postgres", "mariadb", "ibmi:ZELAS400"}) {
         const bool ibmi = QLatin1String(driver).startsWith(u"ibmi");
         const QString sql = ibmi ? QStringLiteral("SELECT N, T FROM QIWS.CLI_PROVA ORDER BY N")
                                  : QStringLiteral("SELECT n, t FROM cli_prova ORDER BY n");
@@ -149,7 +160,7 @@ void TestComando::uscite_data() {
         riga("testo", {"--sql", sql}, 0,
              "Elaborazione Completata \\(SQL=.*\\)\\nConnessione: [0-9.]+ ms\\nIstruzione: \\d+ "
              "ms\\nConteggio: \\d+ ms\\n"
-             "Caricamento: \\d+ ms\\nRighe: 3 .*\\nServer: (SQLite|PostgreSQL|DB2/400 SQL) "
+             "Caricamento: \\d+ ms\\nRighe: 3 .*\\nServer: (SQLite|PostgreSQL|MariaDB|DB2/400 SQL) "
              "[0-9.]+\\nDriver: \\S+\\.so [0-9.]+\\n");
         riga("csv due giri", {"--sql", sql, "--formato", "csv", "--ripeti", "2"}, 0,
              "^giro,connessione_ms,istruzione_ms,conteggio_ms,caricamento_ms,totale_ms,righe,"
@@ -175,7 +186,8 @@ void TestComando::uscite_data() {
                  ? "\"classe\":null,.*\"esito\":\"istruzione_fallita\".*\"server\":\\{\"dbms\":"
                    "\"SQLite\""
                  : "\"classe\":\"oggetto_non_trovato\",.*\"esito\":\"istruzione_fallita\".*"
-                   "\"server\":\\{\"dbms\":\"(PostgreSQL|DB2/400 SQL)\",.*\"utente\":\"(zeltest|"
+                   "\"server\":\\{\"dbms\":\"(PostgreSQL|MariaDB|DB2/400 "
+                   "SQL)\",.*\"utente\":\"(zeltest|"
                    "ZELTEST)\"",
              "");
         riga("controllo ok", {"--sql", sql, "--controllo", "--critico-righe", "3:"}, 0,
@@ -220,13 +232,12 @@ void TestComando::uscite_data() {
              2, "^$", "--file-righe");
         riga("richiesta senza sql", {}, 2, "^$", "Statement SQL obbligatorio");
         // IBM i: a statement that runs 10 s, ended by SQLCancel.
-        riga("timeout",
-             {"--sql",
-              ibmi ? "SELECT N FROM QIWS.LENTA"
-                   : "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
-                     "WHERE i < 100000000) SELECT count(*) FROM r",
-              "--timeout", "1", "--formato", "json"},
-             5, "\"esito\":\"scaduta\"");
+        riga("timeout", {"--sql", Lenta(driver), "--timeout", "1", "--formato", "json"}, 5,
+             "\"esito\":\"scaduta\"");
+        // The command time-out, held by the driver or by the program: the
+        // statement fails as a time-out, whatever the driver.
+        riga("command timeout", {"--sql", Lenta(driver), "--command-timeout", "1"}, 8, "",
+             "Errore: L'istruzione ha superato il tempo massimo di 1 secondo\\.");
     }
     // IBM i's own refusals: the profile, the governor's estimate against the
     // command time-out, a system that never answers.
@@ -304,8 +315,8 @@ void TestComando::uscite() {
     QFETCH(int, codice);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    if (driver == u"postgres" && !d_.pg)
-        QSKIP("Server PostgreSQL non disponibile.");
+    if ((driver == u"postgres" || driver == u"mariadb") && !d_.Per(driver))
+        QSKIP("Server del driver non disponibile.");
     const bool password = codice != -2;
     const Esito e = esegui(driver, argomenti, password, 0, SIGINT,
                            QString::fromLatin1(QTest::currentDataTag()) == "password errata");

@@ -198,11 +198,9 @@ void TestGuasti::tempoIstruzione_data() {
     QTest::addColumn<int>("secondi");
     QTest::addColumn<QString>("errore");
     QTest::addColumn<int>("minimoMs"); // the message no sooner than this
-    const QString pg =
-        QStringLiteral("L'istruzione ha superato il tempo massimo di %1: aumentarlo, o "
-                       "rendere l'istruzione più rapida.\n"
-                       "[SQLSTATE 57014] (1) ERROR: canceling statement due to "
-                       "statement timeout;\nError while executing the query");
+    const QString pg = QStringLiteral("L'istruzione ha superato il tempo massimo di %1.\n"
+                                      "[SQLSTATE 57014] (1) ERROR: canceling statement due to "
+                                      "statement timeout;\nError while executing the query");
     QTest::newRow("1") << QString() << QStringLiteral("SELECT pg_sleep(10)") << 1
                        << pg.arg(QStringLiteral("1 secondo")) << 1000;
     QTest::newRow("2") << QString() << QStringLiteral("SELECT pg_sleep(10)") << 2

@@ -273,8 +273,7 @@ class TestAdoErrori : public QObject {
         c->CommandTimeout = 1;
         const Esito e = Istruzione(c, "SELECT pg_sleep(10)");
         QVERIFY2(e.descrizione.startsWith("L'istruzione ha superato il tempo massimo di 1 "
-                                          "secondo: aumentarlo, o rendere l'istruzione più "
-                                          "rapida.\n[SQLSTATE 57014]"),
+                                          "secondo.\n[SQLSTATE 57014]"),
                  qPrintable(e.descrizione));
         QCOMPARE(e.classe, QString("tempo_istruzione"));
         QVERIFY2(e.millisecondi < 8000, qPrintable(QString::number(e.millisecondi)));
