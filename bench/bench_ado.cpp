@@ -59,7 +59,7 @@ void Prepara(const QString& driver, qint64 righe) {
     c->ConnectionString = StringaOdbc(driver);
     c->CommandTimeout = 0;
     c->Open();
-    PreparaTabella(c, driver == u"postgres", righe);
+    PreparaTabella(c, driver == u"postgres" ? Dialetto::PostgreSQL : Dialetto::SQLite, righe);
 }
 
 // Reads every value once; returns the characters seen.

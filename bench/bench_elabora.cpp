@@ -1,7 +1,7 @@
 // The whole run through the window, beside the least a run can cost and
 // beside two other readers, on one generated table.
 //
-//   bench_elabora [righe] [--giri N] [--solo sqlite|postgres] [--senza-interne]
+//   bench_elabora [righe] [--giri N] [--solo sqlite|postgres|mariadb] [--senza-interne]
 //                 [--senza-salvataggio | --solo-salvataggio] [--cartella DIR [--riusa]]
 //
 // prepares a table of `righe` rows (default 1,000,000) in a SQLite database
@@ -83,7 +83,7 @@ void Riporta(const char* chiave, double valore) {
 
 // The table is made by a child process: what making it takes stays out of
 // this process, whose memory every reader it starts inherits for a moment.
-void Prepara(const QString& connessione, bool postgres, qint64 righe) {
+void Prepara(const QString& connessione, Dialetto dialetto, qint64 righe) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -92,7 +92,7 @@ void Prepara(const QString& connessione, bool postgres, qint64 righe) {
             c->ConnectionString = connessione;
             c->CommandTimeout = 0;
             c->Open();
-            PreparaTabella(c, postgres, righe);
+            PreparaTabella(c, dialetto, righe);
         } catch (const ado::Errore& e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.Description()));
             _exit(1);
@@ -659,7 +659,11 @@ struct Sorgente {
     QString utente; // what the window's fields get
     QString password;
     bool postgres = false;
+    bool mariadb = false;
 
+    Dialetto Sql() const {
+        return postgres ? Dialetto::PostgreSQL : mariadb ? Dialetto::MariaDB : Dialetto::SQLite;
+    }
     QString Odbc() const {
         return QStringLiteral("DSN=%1;UID=%2;PWD=%3").arg(dsn, utente, password);
     }
@@ -814,6 +818,9 @@ void StampaTabella(const Sorgente& s, qint64 righe, const std::vector<Lettore>& 
     if (s.postgres) {
         std::printf("psqlODBC tiene in memoria l'intero risultato dentro SQLExecDirect "
                     "(UseDeclareFetch=0, il predefinito), come il driver SQLite3.\n");
+    } else if (s.mariadb) {
+        std::printf("MariaDB Connector/ODBC tiene in memoria l'intero risultato dentro "
+                    "SQLExecDirect (senza NO_CACHE, il predefinito).\n");
     } else {
         std::printf("Il driver SQLite3 tiene in memoria l'intero risultato dentro "
                     "SQLExecDirect.\n");
@@ -982,7 +989,11 @@ int Orchestra(const Parametri& p, const QString& sé) {
     if (dir.isEmpty() || !QDir().mkpath(dir)) {
         return 1;
     }
-    const bool pg = !qEnvironmentVariableIsEmpty("ZEL_PG_HOST") && p.solo != u"sqlite";
+    const auto scelta = [&p](const char* nome) {
+        return p.solo.isEmpty() || p.solo == QLatin1String(nome);
+    };
+    const bool pg = !qEnvironmentVariableIsEmpty("ZEL_PG_HOST") && scelta("postgres");
+    const bool my = !qEnvironmentVariableIsEmpty("ZEL_MY_HOST") && scelta("mariadb");
     QString dsn =
         QStringLiteral("[ZELBENCH_SQLITE]\nDriver=SQLite3\nDatabase=%1/bench.db\n\n").arg(dir);
     if (pg) {
@@ -991,10 +1002,18 @@ int Orchestra(const Parametri& p, const QString& sé) {
                    .arg(qEnvironmentVariable("ZEL_PG_HOST"), qEnvironmentVariable("ZEL_PG_PORT"),
                         qEnvironmentVariable("ZEL_PG_DB"), qEnvironmentVariable("ZEL_PG_USER"));
     }
+    if (my) {
+        dsn += QStringLiteral("\n[ZELBENCH_MY]\nDriver=MariaDB Unicode\nServer=%1\nPort=%2\n"
+                              "Database=%3\n")
+                   .arg(qEnvironmentVariable("ZEL_MY_HOST"), qEnvironmentVariable("ZEL_MY_PORT"),
+                        qEnvironmentVariable("ZEL_MY_DB"));
+    }
     Scrivi(dir + QStringLiteral("/odbcinst.ini"),
-           QStringLiteral("[SQLite3]\nDriver=%1\n\n[PostgreSQL Unicode]\nDriver=%2\n")
+           QStringLiteral("[SQLite3]\nDriver=%1\n\n[PostgreSQL Unicode]\nDriver=%2\n\n"
+                          "[MariaDB Unicode]\nDriver=%3\n")
                .arg(zeltest::DriverOdbc(QStringLiteral("libsqlite3odbc.so")),
-                    zeltest::DriverOdbc(QStringLiteral("psqlodbcw.so"))));
+                    zeltest::DriverOdbc(QStringLiteral("psqlodbcw.so")),
+                    zeltest::DriverOdbc(QStringLiteral("libmaodbc.so"))));
     Scrivi(dir + QStringLiteral("/odbc.ini"), dsn);
     Scrivi(dir + QStringLiteral("/utente.ini"), QString());
     Scrivi(dir + QStringLiteral("/istruzione.sql"), Istruzione + u'\n');
@@ -1027,7 +1046,7 @@ int Orchestra(const Parametri& p, const QString& sé) {
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     std::vector<Sorgente> sorgenti;
-    if (p.solo != u"postgres") {
+    if (scelta("sqlite")) {
         sorgenti.push_back({QStringLiteral("SQLite3"), QStringLiteral("ZELBENCH_SQLITE"),
                             QStringLiteral("ZEL"), QStringLiteral("ZEL"), false});
     }
@@ -1036,8 +1055,13 @@ int Orchestra(const Parametri& p, const QString& sé) {
                             qEnvironmentVariable("ZEL_PG_USER"),
                             qEnvironmentVariable("ZEL_PG_PASSWORD"), true});
     }
+    if (my) {
+        sorgenti.push_back({QStringLiteral("MariaDB Connector/ODBC"), QStringLiteral("ZELBENCH_MY"),
+                            qEnvironmentVariable("ZEL_MY_USER"),
+                            qEnvironmentVariable("ZEL_MY_PASSWORD"), false, true});
+    }
     if (sorgenti.empty()) {
-        std::fprintf(stderr, "nessuna sorgente: per PostgreSQL usare bench/esegui.sh\n");
+        std::fprintf(stderr, "nessuna sorgente: per PostgreSQL e MariaDB usare bench/esegui.sh\n");
         return 2;
     }
 
@@ -1048,8 +1072,9 @@ int Orchestra(const Parametri& p, const QString& sé) {
     double ultimoRapporto = -1;
     for (const Sorgente& s : sorgenti) {
         const auto t = Orologio::now();
-        if (!(p.riusa && (s.postgres || QFile::exists(dir + QStringLiteral("/bench.db"))))) {
-            Prepara(s.Odbc(), s.postgres, p.righe);
+        if (!(p.riusa &&
+              (s.postgres || s.mariadb || QFile::exists(dir + QStringLiteral("/bench.db"))))) {
+            Prepara(s.Odbc(), s.Sql(), p.righe);
             std::printf("\n%s: %lld righe preparate in %.1f s\n", qPrintable(s.nome), p.righe,
                         Ms(t, Orologio::now()) / 1000.0);
         }
@@ -1154,7 +1179,7 @@ int Orchestra(const Parametri& p, const QString& sé) {
         if (p.salvataggio) {
             MisureSalvataggioDi(s, sé, dir, p.righe);
         }
-        if (!s.postgres) {
+        if (!s.postgres && !s.mariadb) {
             ultimoRapporto = PerGiro(lettori[1], lettori[0], &Lettore::secondi);
         }
     }
@@ -1208,7 +1233,7 @@ int main(int argc, char** argv) {
                 p.righe = a[i].toLongLong();
             } else {
                 std::fprintf(stderr, "uso: bench_elabora [righe] [--giri N] "
-                                     "[--solo sqlite|postgres] [--senza-interne]\n"
+                                     "[--solo sqlite|postgres|mariadb] [--senza-interne]\n"
                                      "       [--senza-salvataggio | --solo-salvataggio] "
                                      "[--cartella DIR [--riusa]]\n");
                 return 2;

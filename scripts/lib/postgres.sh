@@ -48,18 +48,7 @@ _pg_come_proprietario() {
     fi
 }
 
-# A TCP port nobody listens on now.
-_pg_porta_libera() {
-    local porta
-    for _ in $(seq 1 50); do
-        porta=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then
-            echo "$porta"
-            return 0
-        fi
-    done
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/porta.sh"
 
 pg_avvia() {
     if [ -n "${ZEL_PG_CARTELLA:-}" ]; then
@@ -78,7 +67,7 @@ pg_avvia() {
         rm -rf "$cartella"
         return 1
     fi
-    porta=$(_pg_porta_libera) || { rm -rf "$cartella"; return 1; }
+    porta=$(porta_libera) || { rm -rf "$cartella"; return 1; }
     if ! _pg_come_proprietario "$ZEL_PG_BIN/pg_ctl" -D "$cartella/dati" -l "$cartella/server.log" \
         -o "-c listen_addresses=127.0.0.1 -p $porta -k $cartella -c fsync=off" -w -t 60 start \
         >/dev/null; then

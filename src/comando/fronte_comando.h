@@ -109,10 +109,20 @@ class EsecutoreComando : public EsecutoreCorsa {
     void InizioFetta() override {}
     bool FettaFinita() const override { return false; }
     void Annulla() override { prossimo_ = nullptr; }
+    void NonInterrotta(const QString& descrizione) override {
+        if (nonInterrotta_)
+            nonInterrotta_(descrizione);
+    }
+    // What ends the command when a driver does not honour the cancel of a
+    // statement past the command time-out (called on another thread).
+    void QuandoNonInterrotta(std::function<void(const QString&)> f) {
+        nonInterrotta_ = std::move(f);
+    }
     // Runs the steps until none is left.
     void Gira();
 
   private:
+    std::function<void(const QString&)> nonInterrotta_;
     std::function<void()> primaDelBlocco_;
     std::function<void()> dopoIlBlocco_;
     std::function<void()> prossimo_;

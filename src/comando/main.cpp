@@ -61,7 +61,9 @@ class Comando {
         : o_(std::move(o)), fronte_(sCAMPI_, bSTOP_),
           esecutore_([this] { primaDelBlocco(); }, [this] { dopoIlBlocco(); }),
           corsa_(fronte_, esecutore_,
-                 StatoCorsa{cnAS400_, rsAS400_, nCAMPI_, sCAMPI_, nRECORD_, bSTOP_}) {}
+                 StatoCorsa{cnAS400_, rsAS400_, nCAMPI_, sCAMPI_, nRECORD_, bSTOP_}) {
+        esecutore_.QuandoNonInterrotta([this](const QString& d) { nonInterrotta(d); });
+    }
 
     int Esegui() {
         if (o_.righe && !apriFileRighe()) {
@@ -126,6 +128,20 @@ class Comando {
     }
 
   private:
+    // A driver that does not honour the cancel of a statement past the
+    // command time-out keeps the run's thread: the end is written from the
+    // watcher's thread, the statement's failure, and the command ends on
+    // time.
+    [[noreturn]] void nonInterrotta(const QString& descrizione) {
+        QList<Giro> giri = giri_;
+        Giro g = fronte_.Parziale();
+        g.esito = EsitoGiro::IstruzioneFallita;
+        g.errore = descrizione;
+        g.tempi = QStringLiteral("Elaborazione non riuscita");
+        giri << g;
+        _exit(Esci(Risultati(o_, giri, codiceSegnale()), o_.fileUscita));
+    }
+
     int codiceSegnale() const {
         return sorveglianza::Attuale() == sorveglianza::Motivo::Sigterm ? 143 : 130;
     }

@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <memory>
 
 namespace ado {
@@ -55,6 +56,11 @@ class Connection {
     // The same from a signal handler that interrupted the statement's own
     // thread: never waits for a lock; false when no statement was asked.
     bool CancelSenzaAttesa() noexcept;
+    // A statement past CommandTimeout is cancelled by the program, whatever
+    // the driver does with the time-out; `f` is called, on another thread,
+    // when the cancelled call has still not returned a second later (the
+    // driver does not honour the cancel). Set it before Open.
+    void QuandoNonInterrotta(std::function<void(qint32 secondi)> f);
 
     struct Handles;
     Handles& handles() const { return *h_; }

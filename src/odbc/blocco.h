@@ -6,17 +6,33 @@
 #include "odbc/righe.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <span>
 #include <sql.h>
 #include <sqlext.h>
+#include <string>
+#include <vector>
 
 namespace ado {
 
+// How a column's values come from the driver, and how they become text.
+enum class Genere : quint8 {
+    Testo,   // SQL_C_WCHAR: UTF-16 ending at its terminator
+    Binario, // SQL_C_BINARY: the bytes, written as lowercase hexadecimal digits
+    Bit,     // SQL_C_BIT: one byte, written as 0 or 1
+    Utf8,    // SQL_C_CHAR from a driver whose narrow text is UTF-8 (see
+             // connection.cpp): bytes ending at their terminator, decoded here
+};
+SQLSMALLINT TipoC(Genere g);
+
 struct ColonnaLegata {
-    const SQLWCHAR* dati = nullptr;     // capienza × larghezza characters
+    const SQLWCHAR* dati = nullptr;     // capienza × larghezza units
     const SQLLEN* indicatori = nullptr; // one per row of the block
-    SQLULEN larghezza = 0;              // characters per row, terminator included
+    SQLULEN larghezza = 0;              // units per row, terminator included
     bool numerico = false;              // '.' becomes the locale's separator
+    // Binary cells fill their larghezza × 2 bytes with no terminator; a bit
+    // takes one byte, row after row.
+    Genere genere = Genere::Testo;
 };
 
 struct Blocco {
@@ -51,6 +67,32 @@ void Converti(const Blocco& b, Righe& righe, QStringView separatore, Completamen
 // neither. `avviso` says whether the call returned SQL_SUCCESS_WITH_INFO,
 // without which a value may not be longer than its room. SQL_NULL_DATA is the
 // caller's to handle.
-bool LunghezzaValida(SQLLEN byte, SQLLEN capienza, bool avviso, qint64 riga, std::size_t colonna);
+// `testo`: a UTF-16 length, which must be even.
+bool LunghezzaValida(SQLLEN byte, SQLLEN capienza, bool avviso, qint64 riga, std::size_t colonna,
+                     bool testo = true);
+
+// The units of a UTF-16 value the driver said fits in a buffer of `spazio`
+// units plus its terminator, `unita` (≤ spazio) by its length. Some drivers
+// (MariaDB Connector/ODBC) state a length shorter than the text they wrote,
+// which then does not end there: it ends at its terminator.
+qsizetype UnitaTesto(const SQLWCHAR* p, qsizetype unita, qsizetype spazio);
+
+// Appends `n` bytes as lowercase hexadecimal digits.
+void AppendiEsadecimale(Righe& righe, const unsigned char* p, qsizetype n);
+
+// Appends a cell's UTF-8 text as UTF-16, '.' becoming `separatore` when it
+// is not null. A cell read in pieces may have a character cut between two
+// of them: its first bytes wait for the next piece (`ultimo` false). What
+// is not valid UTF-8 becomes U+FFFD.
+class DecodificaUtf8 {
+  public:
+    void Appendi(Righe& righe, const char* p, qsizetype n, QStringView separatore = {},
+                 bool ultimo = true);
+
+  private:
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::string resto_; // the start of a character cut by the last piece
+    std::vector<char16_t> testo_;
+};
 
 } // namespace ado

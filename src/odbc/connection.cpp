@@ -1,8 +1,10 @@
 #include "odbc/connessione.h"
+#include "odbc/scadenza.h"
 #include "odbc/stringa_connessione.h"
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 
 namespace ado {
 
@@ -38,9 +40,33 @@ QString DescriviConnessione(const QList<Diagnostica>& record, const QString& ado
     return QStringLiteral("Connessione alla sorgente dati non riuscita.");
 }
 
+// Drivers whose narrow text is UTF-8 when the connection's character set is,
+// and far cheaper to read than their UTF-16: MariaDB Connector/ODBC turns
+// every value into UTF-16 at about six times the cost of handing its bytes
+// (a million rows of ten columns: 7.8 s against 1.2 s). It names the
+// connection's collation, and with it the character set, in
+// SQL_COLLATION_SEQ ("utf8mb4_general_ci"); no statement is run to learn it.
+constexpr const char* kTestoStretto[] = {"libmaodbc.so"};
+
+QString Informazione(const odbc::Handle& connessione, SQLUSMALLINT tipo) {
+    SQLWCHAR testo[128] = {};
+    SQLSMALLINT byte = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(connessione.get(), tipo, testo, sizeof testo, &byte)))
+        return {};
+    return odbc::DaTesto(testo, std::clamp<qsizetype>(byte / 2, 0, 127));
+}
+
+bool TestoUtf8(const odbc::Handle& connessione) {
+    const QString driver = Informazione(connessione, SQL_DRIVER_NAME).section(u'/', -1);
+    return std::any_of(std::begin(kTestoStretto), std::end(kTestoStretto),
+                       [&](const char* d) { return driver == QLatin1String(d); }) &&
+           Informazione(connessione, SQL_COLLATION_SEQ).startsWith(u"utf8", Qt::CaseInsensitive);
+}
+
 } // namespace
 
 Connection::Handles::~Handles() {
+    DimenticaConnessione(*this);
     if (aperta)
         SQLDisconnect(connessione.get());
 }
@@ -83,6 +109,7 @@ void Connection::Open() {
                                   nullptr)))
         nuove.estensioniGetData = 0;
     h_->estensioniGetData = nuove.estensioniGetData;
+    h_->testoUtf8 = TestoUtf8(nuove.connessione);
     h_->ambiente = std::move(nuove.ambiente);
     h_->connessione = std::move(nuove.connessione);
     h_->aperta = true;
@@ -112,6 +139,10 @@ bool Connection::CancelSenzaAttesa() noexcept {
     return SQL_SUCCEEDED(SQLCancel(h_->attiva));
 }
 
+void Connection::QuandoNonInterrotta(std::function<void(qint32)> f) {
+    h_->nonInterrotta = std::move(f);
+}
+
 IstruzioneAttiva::IstruzioneAttiva(Connection::Handles& c)
     : c_(c), stmt_(SQL_HANDLE_STMT, c.connessione) {
     std::lock_guard blocco(c_.guardia);
@@ -124,6 +155,8 @@ IstruzioneAttiva::~IstruzioneAttiva() {
 }
 
 void IstruzioneAttiva::VerificaAnnullamento() const {
+    if (c_.scaduta)
+        throw Errore(Scaduta(c_.attesa));
     if (c_.annullata)
         throw Errore(QStringLiteral("Istruzione annullata."));
 }

@@ -28,4 +28,8 @@ QString Secondi(qint32 n) {
     return n == 1 ? QStringLiteral("1 secondo") : QStringLiteral("%1 secondi").arg(n);
 }
 
+QString Scaduta(qint32 secondi) {
+    return QStringLiteral("L'istruzione ha superato il tempo massimo di %1.").arg(Secondi(secondi));
+}
+
 } // namespace ado

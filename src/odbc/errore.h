@@ -32,5 +32,7 @@ class Errore : public std::exception {
 
 // "1 secondo", "5 secondi": for the time-out messages.
 QString Secondi(qint32 n);
+// The description of a statement that ran past its time-out.
+QString Scaduta(qint32 secondi);
 
 } // namespace ado

@@ -5,8 +5,10 @@
 #include "odbc/lettura.h"
 
 #include "odbc/blocco.h"
+#include "odbc/cella.h"
 #include "odbc/connessione.h"
 #include "odbc/righe.h"
+#include "odbc/scadenza.h"
 
 #include <algorithm>
 #include <vector>
@@ -30,80 +32,16 @@ namespace {
 
 // Rows per SQLFetch when columns are bound.
 constexpr SQLULEN kRighePerBlocco = 1024;
-// Widest bound cell, in characters; wider or unknown columns are read with
-// SQLGetData. A value wider than its column announced is read again whole
-// with SQLGetData, in place.
-constexpr SQLULEN kLarghezzaMassima = 4000;
-// The piece SQLGetData reads at a time, in characters (terminator included),
-// and the largest it grows to when the driver tells how much is left.
-constexpr qsizetype kPezzo = 8192;
-constexpr SQLLEN kPezzoMassimo = SQLLEN(1) << 26;
 
-quint8 Limita(qint64 n) { return n < 0 || n > 254 ? 255 : quint8(n); }
-
-// Precision and scale from the SQL type: the drivers agree on little else.
-void Classifica(Colonna& c) {
-    c.precisione = 255;
-    c.scala = 0;
-    switch (c.tipo) {
-    case SQL_DECIMAL:
-    case SQL_NUMERIC:
-        c.precisione = Limita(c.dimensione == 0 ? -1 : qint64(c.dimensione));
-        c.scala = Limita(c.cifre);
-        c.numerico = true;
-        break;
-    case SQL_TINYINT:
-        c.precisione = 3;
-        break;
-    case SQL_SMALLINT:
-        c.precisione = 5;
-        break;
-    case SQL_INTEGER:
-        c.precisione = 10;
-        break;
-    case SQL_BIGINT:
-        c.precisione = 19;
-        break;
-    case SQL_REAL:
-        c.precisione = 7;
-        c.numerico = true;
-        break;
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        c.precisione = 15;
-        c.numerico = true;
-        break;
-    default:
-        c.scala = 255;
-    }
-    c.forma = FormaDelTipo(c.tipo, c.numerico);
-}
-
-// Characters a bound cell needs for the column's text (terminator left
-// out), or 0 when the column must be read with SQLGetData.
-SQLULEN Larghezza(const Colonna& c) {
-    switch (c.tipo) {
-    case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR:
-    case SQL_LONGVARBINARY:
-        return 0;
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-        // Hexadecimal digits, and room for a driver that adds X'...'.
-        return c.dimensione == 0 || c.dimensione > kLarghezzaMassima / 2 ? 0 : 2 * c.dimensione + 8;
-    default:
-        // Room for sign, decimal point, exponent and fractions of a second
-        // that the column size leaves out.
-        return c.dimensione == 0 || c.dimensione > kLarghezzaMassima ? 0 : c.dimensione + 32;
-    }
-}
-
-QString DescriviEsecuzione(const QList<Diagnostica>& record, bool annullata, qint32 attesa) {
-    if (annullata)
+// The program's own time-out first: the driver then only reports a cancel.
+QString DescriviEsecuzione(const QList<Diagnostica>& record, const Connection::Handles& h,
+                           qint32 attesa) {
+    if (h.scaduta)
+        return Scaduta(h.attesa);
+    if (h.annullata)
         return QStringLiteral("Istruzione annullata.");
     if (attesa > 0 && (odbc::Contiene(record, u"HYT00") || odbc::Contiene(record, u"57014")))
-        return QStringLiteral("L'istruzione ha superato il tempo massimo di %1.")
-            .arg(Secondi(attesa));
+        return Scaduta(attesa);
     return QStringLiteral("Esecuzione dell'istruzione non riuscita.");
 }
 
@@ -125,7 +63,7 @@ class Lettura final : Completamento {
   public:
     Lettura(Recordset::Stato& s, Connection& c, QString separatore, bool soloConteggio)
         : s_(s), c_(c), separatore_(std::move(separatore)), soloConteggio_(soloConteggio),
-          stmt_(c.handles()), pezzo_(kPezzo) {}
+          stmt_(c.handles()) {}
 
     // Executes the statement and learns its columns; a statement with rows
     // leaves the recordset open on none of them yet.
@@ -139,11 +77,15 @@ class Lettura final : Completamento {
                 stmt_.handle(),
                 QStringLiteral("Impossibile impostare il tempo massimo dell'istruzione."));
         }
-        const SQLRETURN rc =
-            SQLExecDirectW(stmt_.get(), odbc::Testo(sql), static_cast<SQLINTEGER>(sql.size()));
+        SQLRETURN rc;
+        {
+            InTempo t(c_.handles(), c_.CommandTimeout);
+            rc = SQLExecDirectW(stmt_.get(), odbc::Testo(sql), static_cast<SQLINTEGER>(sql.size()));
+        }
         odbc::VerificaSpiegando(rc, stmt_.handle(), [&](const QList<Diagnostica>& record) {
-            return DescriviEsecuzione(record, c_.handles().annullata, c_.CommandTimeout);
+            return DescriviEsecuzione(record, c_.handles(), c_.CommandTimeout);
         });
+        stmt_.VerificaAnnullamento();
         SQLSMALLINT n = 0;
         odbc::Verifica(SQLNumResultCols(stmt_.get(), &n), stmt_.handle(),
                        QStringLiteral("Impossibile conoscere le colonne del risultato."));
@@ -153,7 +95,7 @@ class Lettura final : Completamento {
         }
         s_.colonne.clear();
         for (SQLUSMALLINT i = 1; i <= n; ++i)
-            s_.colonne.push_back(Descrivi(i));
+            s_.colonne.push_back(DescriviColonna(stmt_.handle(), i, c_.handles().testoUtf8));
         // A fresh set: the previous one may still be held by someone else.
         s_.righe = std::make_shared<Righe>();
         s_.righe->Azzera(n, largo);
@@ -188,36 +130,17 @@ class Lettura final : Completamento {
     bool Finita() const { return fine_; }
 
   private:
-    Colonna Descrivi(SQLUSMALLINT i) {
-        Colonna c;
-        QList<SQLWCHAR> nome(256);
-        SQLSMALLINT lunghezza = 0;
-        SQLSMALLINT nullabile = 0;
-        for (;;) {
-            odbc::Verifica(
-                SQLDescribeColW(stmt_.get(), i, nome.data(), static_cast<SQLSMALLINT>(nome.size()),
-                                &lunghezza, &c.tipo, &c.dimensione, &c.cifre, &nullabile),
-                stmt_.handle(),
-                QStringLiteral("Impossibile conoscere la colonna %1 del risultato.").arg(i));
-            // The SQLite3 driver cuts a long name to the room given without
-            // saying so, and under a UTF-8 locale counts the name's bytes,
-            // not its characters: a name that fills the room is asked again
-            // with more, and it ends at its terminator.
-            constexpr qsizetype Massimo = 32767;
-            if (lunghezza < nome.size() - 1 || nome.size() == Massimo)
-                break;
-            nome.resize(std::min(std::max<qsizetype>(lunghezza + 1, 2 * nome.size()), Massimo));
-        }
-        const qsizetype fine = std::clamp<qsizetype>(lunghezza, 0, nome.size() - 1);
-        c.nome =
-            odbc::DaTesto(nome.data(), std::find(nome.cbegin(), nome.cbegin() + fine, SQLWCHAR(0)) -
-                                           nome.cbegin());
-        Classifica(c);
-        return c;
+    void Verifica(SQLRETURN rc) {
+        odbc::VerificaSpiegando(rc, stmt_.handle(), [&](const QList<Diagnostica>&) {
+            return c_.handles().scaduta ? Scaduta(c_.handles().attesa)
+                                        : QStringLiteral("Lettura delle righe non riuscita.");
+        });
     }
 
-    void Verifica(SQLRETURN rc) {
-        odbc::Verifica(rc, stmt_.handle(), QStringLiteral("Lettura delle righe non riuscita."));
+    // One fetch under the command time-out.
+    SQLRETURN Fetch() {
+        InTempo t(c_.handles(), c_.CommandTimeout);
+        return SQLFetch(stmt_.get());
     }
 
     void Aggiungi(const Colonna& c, QStringView testo) {
@@ -240,7 +163,7 @@ class Lettura final : Completamento {
     bool Prossimo(SQLULEN& ottenute, SQLRETURN& rc) {
         stmt_.VerificaAnnullamento();
         ottenute = 0;
-        rc = SQLFetch(stmt_.get());
+        rc = Fetch();
         if (rc == SQL_NO_DATA)
             return false;
         Verifica(rc);
@@ -256,7 +179,7 @@ class Lettura final : Completamento {
             buffer_.push_back(
                 {std::vector<SQLWCHAR>(larghezza * capienza), std::vector<SQLLEN>(capienza)});
             legate_.push_back({buffer_.back().dati.data(), buffer_.back().indicatori.data(),
-                               larghezza, c.numerico});
+                               larghezza, c.numerico, c.genere});
         }
         statoRighe_.resize(capienza);
         Verifica(SQLSetStmtAttr(stmt_.get(), SQL_ATTR_ROW_BIND_TYPE,
@@ -264,7 +187,7 @@ class Lettura final : Completamento {
         Blocchi(capienza, &ottenute_, statoRighe_.data());
         for (std::size_t i = 0; i < legate_.size(); ++i) {
             const ColonnaLegata& l = legate_[i];
-            Verifica(SQLBindCol(stmt_.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_WCHAR,
+            Verifica(SQLBindCol(stmt_.get(), static_cast<SQLUSMALLINT>(i + 1), TipoC(l.genere),
                                 buffer_[i].dati.data(), SQLLEN(l.larghezza * sizeof(SQLWCHAR)),
                                 buffer_[i].indicatori.data()));
         }
@@ -334,58 +257,18 @@ class Lettura final : Completamento {
 
     QList<Diagnostica> Diagnostiche() override { return odbc::Diagnostiche(stmt_.handle()); }
 
-    // Appends the whole value of a column of the current row, read with
-    // SQLGetData a piece at a time; true when it is NULL.
+    // Appends the whole value of a column of the current row; true when it
+    // is NULL.
     bool LeggiCella(std::size_t i) {
-        const qint64 riga = s_.primaRiga + s_.righe->Conta() + 1;
-        // What the driver said was left to read: it must shrink at every
-        // piece, or a driver could keep the loop going for ever.
-        SQLLEN restante = -1;
-        bool nullo = false;
-        for (;;) {
-            const SQLLEN capienza = SQLLEN((pezzo_.size() - 1) * sizeof(SQLWCHAR));
-            SQLLEN byte = 0;
-            const SQLRETURN rc =
-                SQLGetData(stmt_.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_WCHAR,
-                           pezzo_.data(), SQLLEN(pezzo_.size() * sizeof(SQLWCHAR)), &byte);
-            if (rc == SQL_NO_DATA)
-                break;
-            Verifica(rc);
-            if (byte == SQL_NULL_DATA) {
-                nullo = true;
-                break;
-            }
-            const bool intero =
-                LunghezzaValida(byte, capienza, rc == SQL_SUCCESS_WITH_INFO, riga, i);
-            Aggiungi(s_.colonne[i], QStringView(reinterpret_cast<const char16_t*>(pezzo_.data()),
-                                                (intero ? byte : capienza) / 2));
-            if (intero)
-                break;
-            if (byte != SQL_NO_TOTAL) {
-                if (restante >= 0 && byte > restante)
-                    throw Errore(QStringLiteral("Il driver ODBC ha restituito un valore non "
-                                                "valido alla riga %1, colonna %2: la sua "
-                                                "lunghezza cresce a ogni lettura.")
-                                     .arg(riga)
-                                     .arg(i + 1));
-                restante = byte - capienza;
-                // The rest in one piece: the SQLite3 driver converts all of
-                // it at every call, which made a long value quadratic.
-                const auto caratteri = std::size_t(std::min(restante / 2, kPezzoMassimo) + 1);
-                if (caratteri > pezzo_.size())
-                    pezzo_ = std::vector<SQLWCHAR>(caratteri);
-            }
-        }
-        if (pezzo_.size() > std::size_t(kPezzo))
-            pezzo_ = std::vector<SQLWCHAR>(kPezzo);
-        return nullo;
+        return cella_.Leggi(stmt_.handle(), i, s_.colonne[i], *s_.righe, separatore_,
+                            s_.primaRiga + s_.righe->Conta() + 1);
     }
 
     // One row, every cell read with SQLGetData.
     void LeggiRigaPerCella() {
         ottenute_ = 0;
         stmt_.VerificaAnnullamento();
-        const SQLRETURN rc = SQLFetch(stmt_.get());
+        const SQLRETURN rc = Fetch();
         if (rc == SQL_NO_DATA) {
             fine_ = true;
             return;
@@ -410,7 +293,7 @@ class Lettura final : Completamento {
     const QString separatore_;
     const bool soloConteggio_;
     IstruzioneAttiva stmt_;
-    std::vector<SQLWCHAR> pezzo_;
+    LettoreCella cella_;
     ModoLettura modo_ = ModoLettura::PerCella;
     // The bound columns' arrays, where SQLFetch leaves a block.
     std::vector<Buffer> buffer_;

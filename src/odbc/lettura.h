@@ -3,6 +3,7 @@
 // it: internals of the data-access layer, shared by recordset.cpp and
 // lettura.cpp only.
 #include "odbc/ado.h"
+#include "odbc/colonne.h"
 #include "odbc/odbc.h"
 #include "odbc/righe.h"
 
@@ -10,20 +11,6 @@
 #include <vector>
 
 namespace ado {
-
-struct Colonna {
-    QString nome;
-    SQLSMALLINT tipo = 0;
-    SQLULEN dimensione = 0;
-    SQLSMALLINT cifre = 0;
-    quint8 precisione = 255;
-    quint8 scala = 255;
-    bool numerico = false;
-    Forma forma = Forma::Testo;
-};
-
-// What the text of a column's values is, from its SQL type.
-Forma FormaDelTipo(SQLSMALLINT tipo, bool numerico);
 
 class Lettura;
 

@@ -23,6 +23,7 @@ void Recordset::Open() {
         throw Errore(QStringLiteral("Nessuna istruzione SQL da eseguire."));
     Close();
     ActiveConnection->handles().annullata = false;
+    ActiveConnection->handles().scaduta = false;
     try {
         if (CursorType == adOpenForwardOnly && !SoloConteggio) {
             ApriFlusso(*s_, *ActiveConnection, Source, Locale.decimalPoint());

@@ -50,6 +50,23 @@ void Corsa::connetti() {
     f_.cnAS400->ConnectionString = sCONNESSIONE;
     f_.cnAS400->ConnectionTimeout = testi::CLng(r.connectionTimeout);
     f_.cnAS400->CommandTimeout = testi::CLng(r.commandTimeout);
+    // On the watcher's thread: the command ends there, the window shows it
+    // from its own thread.
+    f_.cnAS400->QuandoNonInterrotta([this](qint32 secondi) {
+        const QString d = ado::Scaduta(secondi) +
+                          QStringLiteral(" Il driver non ha interrotto l'istruzione: la sua "
+                                         "risposta si attende ancora.");
+        esecutore_.NonInterrotta(d);
+        QMetaObject::invokeMethod(
+            this,
+            [this, d] {
+                if (inCorso_) {
+                    fronte_.Stato(d);
+                    fronte_.MostraStato();
+                }
+            },
+            Qt::QueuedConnection);
+    });
     fuori([cn = f_.cnAS400] { cn->Open(); }, &Corsa::apriFile);
 }
 

@@ -2,6 +2,7 @@
 // Where a run's steps run. The window keeps its event loop turning: the
 // blocking calls go to a thread and the row loops work in short slices; the
 // command runs everything in turn on its own thread.
+#include <QString>
 #include <exception>
 #include <functional>
 
@@ -24,4 +25,9 @@ class EsecutoreCorsa {
     // ends or runs again at once keeps it, and is spared paying for the
     // pages twice.
     virtual void Riposo() {}
+    // From another thread: the blocking call under way ran past the command
+    // time-out and its driver does not honour the cancel; `descrizione`
+    // says so. The command ends now with it as its failure; the window,
+    // whose thread is free, only shows it (the run's own report).
+    virtual void NonInterrotta(const QString& descrizione) { Q_UNUSED(descrizione); }
 };

@@ -1,10 +1,11 @@
-// zelbrontica-cli run as a program over both real drivers (DueDriver):
+// zelbrontica-cli run as a program over every real driver (TreDriver):
 // outputs, exit codes, the request check, password sources, the time-out
 // and a signal.
-#include "support/due_driver.h"
 #include "support/guasti.h"
 #include "support/odbc_privato.h"
+#include "support/tre_driver.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -15,6 +16,19 @@
 namespace {
 
 const QString Programma = QStringLiteral(ZEL_CLI);
+
+// A statement that runs for long on each driver.
+QString Lenta(const char* driver) {
+    if (QLatin1String(driver) == "postgres")
+        return QStringLiteral("SELECT pg_sleep(30)");
+    if (QLatin1String(driver) == "mariadb")
+        return QStringLiteral("SELECT SLEEP(30)");
+    // IBM i: 10 s on QIWS.LENTA, ended by SQLCancel.
+    if (QLatin1String(driver).startsWith(u"ibmi"))
+        return QStringLiteral("SELECT N FROM QIWS.LENTA");
+    return QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE "
+                          "i < 300000000) SELECT count(*) FROM r");
+}
 
 struct Esito {
     int codice;
@@ -43,7 +57,7 @@ class TestComando : public QObject {
     Esito esegui(const QString& driver, const QStringList& argomenti, bool password = true,
                  int segnaleDopoMs = 0, int segnale = SIGINT);
 
-    zeltest::DueDriver d_;
+    zeltest::TreDriver d_;
     // A server that never answers, as the data source ZELTEST_MUTO.
     std::unique_ptr<zeltest::ServerMuto> muto_;
     QTemporaryDir cartella_;
@@ -65,6 +79,8 @@ void TestComando::initTestCase() {
     zeltest::Esegui(d_.sqlite, tabella);
     if (d_.pg)
         zeltest::Esegui(d_.pg, tabella);
+    if (d_.my)
+        zeltest::Esegui(d_.my, tabella);
     // The same rows on IBM i, in the sample library.
     QStringList ibmi = tabella;
     for (QString& sql : ibmi)
@@ -86,32 +102,27 @@ void TestComando::righeInItaliano() {
 
 Esito TestComando::esegui(const QString& driver, const QStringList& argomenti, bool password,
                           int segnaleDopoMs, int segnale) {
-    const bool pg = driver == u"postgres";
     // "ibmi:SYSTEM": mode OLEDB on a system of the IBM i driver.
     const bool ibmi = driver.startsWith(u"ibmi:");
+    const zeltest::Accesso a =
+        ibmi ? zeltest::Accesso{QString(), QStringLiteral("ZELTEST"), QStringLiteral("zelpass")}
+             : zeltest::TreDriver::Di(driver);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZELBRONTICA_PASSWORD"));
     if (password)
-        env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"),
-                   pg     ? qEnvironmentVariable("ZEL_PG_PASSWORD")
-                   : ibmi ? QStringLiteral("zelpass")
-                          : QStringLiteral("x"));
+        env.insert(QStringLiteral("ZELBRONTICA_PASSWORD"), a.password);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
     const QStringList sorgente =
-        ibmi ? QStringList{QStringLiteral("--modo"),    QStringLiteral("OLEDB"),
-                           QStringLiteral("--sistema"), driver.mid(5),
-                           QStringLiteral("--utente"),  QStringLiteral("ZELTEST")}
+        ibmi ? QStringList{QStringLiteral("--modo"), QStringLiteral("OLEDB"),
+                           QStringLiteral("--sistema"), driver.mid(5)}
              : QStringList{QStringLiteral("--odbc"),
-                           driver == u"muto" ? QStringLiteral("ZELTEST_MUTO")
-                           : pg              ? QStringLiteral("ZELTEST_PG")
-                                             : QStringLiteral("ZELTEST_SQLITE"),
-                           QStringLiteral("--utente"),
-                           pg ? qEnvironmentVariable("ZEL_PG_USER") : QStringLiteral("u")};
-    p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni")} + sorgente + argomenti);
+                           driver == u"muto" ? QStringLiteral("ZELTEST_MUTO") : a.dsn};
+    p.start(Programma, QStringList{QStringLiteral("--senza-impostazioni")} + sorgente +
+                           QStringList{QStringLiteral("--utente"), a.utente} + argomenti);
     if (segnaleDopoMs > 0) {
         QTest::qWait(segnaleDopoMs);
         // Never kill(0): a command already ended has no pid, and 0 would
@@ -134,7 +145,7 @@ void TestComando::uscite_data() {
     QTest::addColumn<int>("codice");
     QTest::addColumn<QString>("out"); // a pattern stdout matches
     QTest::addColumn<QString>("err"); // a pattern stderr matches
-    for (const char* driver : {"sqlite", "postgres", "ibmi:ZELAS400"}) {
+    for (const char* driver : {"sqlite", "postgres", "mariadb", "ibmi:ZELAS400"}) {
         const bool ibmi = QLatin1String(driver).startsWith(u"ibmi");
         const QString sql = ibmi ? QStringLiteral("SELECT N, T FROM QIWS.CLI_PROVA ORDER BY N")
                                  : QStringLiteral("SELECT n, t FROM cli_prova ORDER BY n");
@@ -206,14 +217,12 @@ void TestComando::uscite_data() {
         riga("formato con righe su stdout", {"--sql", sql, "--righe", "csv", "--formato", "json"},
              2, "^$", "--file-righe");
         riga("richiesta senza sql", {}, 2, "^$", "Statement SQL obbligatorio");
-        // IBM i: a statement that runs 10 s, ended by SQLCancel.
-        riga("timeout",
-             {"--sql",
-              ibmi ? "SELECT N FROM QIWS.LENTA"
-                   : "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
-                     "WHERE i < 100000000) SELECT count(*) FROM r",
-              "--timeout", "1", "--formato", "json"},
-             5, "\"esito\":\"scaduta\"");
+        riga("timeout", {"--sql", Lenta(driver), "--timeout", "1", "--formato", "json"}, 5,
+             "\"esito\":\"scaduta\"");
+        // The command time-out, held by the driver or by the program: the
+        // statement fails as a time-out, whatever the driver.
+        riga("command timeout", {"--sql", Lenta(driver), "--command-timeout", "1"}, 4, "",
+             "Errore: L'istruzione ha superato il tempo massimo di 1 secondo\\.");
     }
     // IBM i's own refusals: the profile, the governor's estimate against the
     // command time-out, a system that never answers.
@@ -271,8 +280,8 @@ void TestComando::uscite() {
     QFETCH(int, codice);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    if (driver == u"postgres" && !d_.pg)
-        QSKIP("Server PostgreSQL non disponibile.");
+    if (driver != u"sqlite" && driver != u"muto" && !driver.startsWith(u"ibmi:") && !d_.Per(driver))
+        QSKIP("Server del driver non disponibile.");
     const bool password = codice != -2;
     const Esito e = esegui(driver, argomenti, password);
     QCOMPARE(e.codice, password ? codice : 2);

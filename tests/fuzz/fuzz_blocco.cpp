@@ -92,7 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* byte, size_t n) {
             } else if (b < 0 || b > spazio || b % 2 != 0) {
                 rifiutato = true;
             } else {
-                QString t(reinterpret_cast<const QChar*>(l.dati + r * l.larghezza), b / 2);
+                // A text that does not end where its length says ends at
+                // its terminator, if it has one within the cell.
+                const SQLWCHAR* p = l.dati + r * l.larghezza;
+                qsizetype n = b / 2;
+                if (p[n] != 0) {
+                    qsizetype k = n;
+                    while (k < qsizetype(l.larghezza) && p[k] != 0)
+                        ++k;
+                    if (k < qsizetype(l.larghezza))
+                        n = k;
+                }
+                QString t(reinterpret_cast<const QChar*>(p), n);
                 if (l.numerico)
                     t.replace(u'.', separatore);
                 attese.emplace_back(false, t);

@@ -1,8 +1,8 @@
-// The client-side cursor on both real drivers: reading, re-executing,
+// The client-side cursor on every real driver: reading, re-executing,
 // statements without rows, misuse, memory and cancelling.
 #include "odbc/righe.h"
-#include "support/due_driver.h"
 #include "support/odbc_privato.h"
+#include "support/tre_driver.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -27,12 +27,12 @@ template <class Azione> QString Errore(Azione azione) {
 class TestAdoCursore : public QObject {
     Q_OBJECT
 
-    zeltest::DueDriver driver_;
+    zeltest::TreDriver driver_;
 
   private slots:
     void initTestCase() { driver_.Connetti(); }
 
-    void risultatoVuoto_data() { zeltest::DueDriver::Righe(); }
+    void risultatoVuoto_data() { zeltest::TreDriver::Righe(); }
     void risultatoVuoto() {
         ZEL_CONNESSIONE_DEL_DRIVER(c, driver_);
         ado::Recordset rs;
@@ -51,7 +51,7 @@ class TestAdoCursore : public QObject {
     }
 
     // Close then Open runs the statement again: a row added in between shows.
-    void riapertura_data() { zeltest::DueDriver::Righe(); }
+    void riapertura_data() { zeltest::TreDriver::Righe(); }
     void riapertura() {
         ZEL_CONNESSIONE_DEL_DRIVER(c, driver_);
         Esegui(c, {"DROP TABLE IF EXISTS riapri", "CREATE TABLE riapri (k INTEGER)",
@@ -73,7 +73,7 @@ class TestAdoCursore : public QObject {
     }
 
     // An UPDATE runs once; the recordset then has nothing to read.
-    void senzaRisultato_data() { zeltest::DueDriver::Righe(); }
+    void senzaRisultato_data() { zeltest::TreDriver::Righe(); }
     void senzaRisultato() {
         ZEL_CONNESSIONE_DEL_DRIVER(c, driver_);
         Esegui(c, {"DROP TABLE IF EXISTS aggiorna", "CREATE TABLE aggiorna (n INTEGER)",
@@ -100,16 +100,23 @@ class TestAdoCursore : public QObject {
     }
 
     // More rows than one fetched block, NULLs among them, all in order.
-    void molteRighe_data() { zeltest::DueDriver::Righe(); }
+    void molteRighe_data() { zeltest::TreDriver::Righe(); }
     void molteRighe() {
         ZEL_CONNESSIONE_DEL_DRIVER(c, driver_);
         const int n = 2500;
         ado::Recordset rs;
         rs.ActiveConnection = c;
+        // MariaDB joins texts with CONCAT (its || is OR), and its numbers
+        // come from the sequence engine (a recursive query stops at 1,000).
         rs.Source = driver == u"sqlite"
                         ? QString("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
                                   "g WHERE i < %1) SELECT i, 'riga ' || i AS t, CASE WHEN i % "
                                   "7 = 0 THEN NULL ELSE i * 3 END AS m FROM g ORDER BY i")
+                              .arg(n)
+                    : driver == u"mariadb"
+                        ? QString("SELECT seq AS i, CONCAT('riga ', seq) AS t, CASE WHEN seq % 7 "
+                                  "= 0 THEN NULL ELSE seq * 3 END AS m FROM seq_1_to_%1 ORDER BY "
+                                  "seq")
                               .arg(n)
                         : QString("SELECT i, 'riga ' || i AS t, CASE WHEN i % 7 = 0 THEN NULL "
                                   "ELSE i * 3 END AS m FROM generate_series(1, %1) AS i "

@@ -1,9 +1,9 @@
-// Values longer than their column announces, on both real drivers: each
+// Values longer than their column announces, on every real driver: each
 // arrives whole from the one execution that Open makes, wherever it falls
 // in the fetched blocks, in every way the reader may fetch.
 #include "odbc/connessione.h"
-#include "support/due_driver.h"
 #include "support/odbc_privato.h"
+#include "support/tre_driver.h"
 
 #include <QTest>
 
@@ -20,7 +20,7 @@ const SQLUINTEGER PerCella = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER;
 void Modi() {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<SQLUINTEGER>("modo");
-    for (const char* driver : {"sqlite", "postgres"}) {
+    for (const char* driver : {"sqlite", "postgres", "mariadb"}) {
         QTest::addRow("%s, naturale", driver) << driver << Naturale;
         QTest::addRow("%s, riga per riga", driver) << driver << RigaPerRiga;
         QTest::addRow("%s, per cella", driver) << driver << PerCella;
@@ -35,15 +35,18 @@ QString Ripeti(const QString& pezzo, int volte) { return pezzo.repeated(volte); 
 class TestAdoLunghi : public QObject {
     Q_OBJECT
 
-    zeltest::DueDriver driver_;
+    zeltest::TreDriver driver_;
     SQLUINTEGER estensioniSqlite_ = 0;
     SQLUINTEGER estensioniPg_ = 0;
+    SQLUINTEGER estensioniMy_ = 0;
 
     // A connection of the driver reading as `modo` says, or nullptr.
     std::shared_ptr<ado::Connection> Connessione(const QString& driver, SQLUINTEGER modo) {
         auto c = driver_.Per(driver);
         if (c) {
-            const SQLUINTEGER proprie = driver == u"sqlite" ? estensioniSqlite_ : estensioniPg_;
+            const SQLUINTEGER proprie = driver == u"sqlite"     ? estensioniSqlite_
+                                        : driver == u"postgres" ? estensioniPg_
+                                                                : estensioniMy_;
             c->handles().estensioniGetData = proprie & modo;
         }
         return c;
@@ -61,6 +64,8 @@ class TestAdoLunghi : public QObject {
     void initTestCase() {
         driver_.Connetti();
         estensioniSqlite_ = driver_.sqlite->handles().estensioniGetData;
+        if (driver_.my)
+            estensioniMy_ = driver_.my->handles().estensioniGetData;
         if (driver_.pg) {
             estensioniPg_ = driver_.pg->handles().estensioniGetData;
             // A function that notes each call and returns a varchar without
@@ -144,7 +149,7 @@ class TestAdoLunghi : public QObject {
         QFETCH(SQLUINTEGER, modo);
         auto c = Connessione(driver, modo);
         if (!c)
-            QSKIP("Server PostgreSQL non disponibile.");
+            QSKIP("Server del driver non disponibile.");
         const int n = 2100;
         const QList<int> lunghe = {1, 2, 1023, 1024, 1025, 2048, 2049, n};
         const auto valore = [&](int i, int colonna) -> QString {
@@ -154,10 +159,14 @@ class TestAdoLunghi : public QObject {
                 return QString("%1-%2").arg(colonna).arg(i);
             return Ripeti(QString("%1:%2è|").arg(colonna).arg(i), 300 + i);
         };
+        // MariaDB holds no value longer than its column: its long texts come
+        // a piece at a time, as UTF-8 cut anywhere.
         Esegui(c, {"DROP TABLE IF EXISTS lunghi",
                    driver == u"sqlite"
                        ? "CREATE TABLE lunghi (k INTEGER, a VARCHAR(8), b VARCHAR(8), x REAL)"
-                       : "CREATE TABLE lunghi (k INTEGER, a VARCHAR, b VARCHAR, x REAL)"});
+                   : driver == u"postgres"
+                       ? "CREATE TABLE lunghi (k INTEGER, a VARCHAR, b VARCHAR, x REAL)"
+                       : "CREATE TABLE lunghi (k INTEGER, a MEDIUMTEXT, b MEDIUMTEXT, x DOUBLE)"});
         QStringList righe;
         for (int i = 1; i <= n; ++i) {
             const auto testo = [&](int colonna) {

@@ -1,6 +1,6 @@
-// Column metadata and value texts as both real drivers give them.
-#include "support/due_driver.h"
+// Column metadata and value texts as the real drivers give them.
 #include "support/odbc_privato.h"
+#include "support/tre_driver.h"
 
 #include <QTest>
 
@@ -9,7 +9,7 @@ using zeltest::Esegui;
 class TestAdoTipi : public QObject {
     Q_OBJECT
 
-    zeltest::DueDriver driver_;
+    zeltest::TreDriver driver_;
 
   private slots:
     void initTestCase() {
@@ -31,6 +31,16 @@ class TestAdoTipi : public QObject {
                     "INSERT INTO tipi VALUES (42, -7, 9007199254740993, -1234.50, 12345, 1.5, "
                     "-0.25, 'àè€ 😀', 'ab', '2024-02-29', '2024-02-29 13:45:07', "
                     "'\\xdeadbeef00', true)"});
+        }
+        if (driver_.my) {
+            Esegui(driver_.my,
+                   {"DROP TABLE IF EXISTS tipi",
+                    "CREATE TABLE tipi (i INTEGER, s SMALLINT, b BIGINT, d DECIMAL(11,2), "
+                    "n NUMERIC(5,0), r REAL, f DOUBLE PRECISION, v VARCHAR(20), c CHAR(10), "
+                    "dt DATE, ts TIMESTAMP, bin BLOB, bo BOOLEAN) CHARACTER SET utf8mb4",
+                    "INSERT INTO tipi VALUES (42, -7, 9007199254740993, -1234.50, 12345, 1.5, "
+                    "-0.25, 'àè€ 😀', 'ab', '2024-02-29', '2024-02-29 13:45:07', "
+                    "X'DEADBEEF00', true)"});
         }
     }
 
@@ -58,7 +68,7 @@ class TestAdoTipi : public QObject {
             {"c", 255, 255, "ab   "},
             {"dt", 255, 255, "2024-02-29"},
             {"ts", 255, 255, "2024-02-29 13:45:07"},
-            {"bin", 255, 255, "X'DEADBEEF00'"},
+            {"bin", 255, 255, "deadbeef00"},
             {"bo", 255, 255, "1"},
         };
         const Riga postgres[] = {
@@ -79,9 +89,32 @@ class TestAdoTipi : public QObject {
         for (const Riga& r : sqlite)
             QTest::addRow("sqlite %s", r.colonna)
                 << "sqlite" << r.colonna << r.precisione << r.scala << QString(r.testo);
+        // MariaDB: REAL is DOUBLE, CHAR loses its trailing blanks, BOOLEAN is
+        // TINYINT(1).
+        const Riga mariadb[] = {
+            {"i", 10, 0, "42"},
+            {"s", 5, 0, "-7"},
+            {"b", 19, 0, "9007199254740993"},
+            {"d", 11, 2, "-1234,50"},
+            {"n", 5, 0, "12345"},
+            {"r", 15, 0, "1,5"},
+            {"f", 15, 0, "-0,25"},
+            {"v", 255, 255, "àè€ 😀"},
+            {"c", 255, 255, "ab"},
+            {"dt", 255, 255, "2024-02-29"},
+            {"ts", 255, 255, "2024-02-29 13:45:07"},
+            {"bin", 255, 255, "deadbeef00"},
+            {"bo", 3, 0, "1"},
+        };
+        for (const Riga& r : sqlite)
+            QTest::addRow("sqlite %s", r.colonna)
+                << "sqlite" << r.colonna << r.precisione << r.scala << QString(r.testo);
         for (const Riga& r : postgres)
             QTest::addRow("postgres %s", r.colonna)
                 << "postgres" << r.colonna << r.precisione << r.scala << QString(r.testo);
+        for (const Riga& r : mariadb)
+            QTest::addRow("mariadb %s", r.colonna)
+                << "mariadb" << r.colonna << r.precisione << r.scala << QString(r.testo);
     }
     void metadati() {
         QFETCH(QString, driver);
@@ -91,7 +124,7 @@ class TestAdoTipi : public QObject {
         QFETCH(QString, testo);
         const auto c = driver_.Per(driver);
         if (!c)
-            QSKIP("Server PostgreSQL non disponibile.");
+            QSKIP("Server del driver non disponibile.");
         ado::Recordset rs;
         rs.ActiveConnection = c;
         rs.Locale = QLocale(QLocale::Italian, QLocale::Italy);
@@ -106,18 +139,21 @@ class TestAdoTipi : public QObject {
         QCOMPARE(f.Value().ToString(), testo);
     }
 
-    // Column names reach the fields whole, whatever their letters and length
-    // (PostgreSQL keeps the first 63 bytes of a name).
+    // Column names reach the fields whole, whatever their letters and length,
+    // as far as the server keeps them.
     void nomiColonne_data() {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("alias");
         QTest::addColumn<QString>("nome");
         const QString lungo(300, u'x');
-        for (const QString d : {"sqlite", "postgres"}) {
+        for (const QString d : {"sqlite", "postgres", "mariadb"}) {
             QTest::addRow("%s accenti", qPrintable(d)) << d << "Città è qui"
                                                        << "Città è qui";
-            QTest::addRow("%s lungo", qPrintable(d))
-                << d << lungo << (d == "postgres" ? lungo.left(63) : lungo);
+            // PostgreSQL keeps 63 bytes of a name, MariaDB 255 characters.
+            QTest::addRow("%s lungo", qPrintable(d)) << d << lungo
+                                                     << (d == "postgres"  ? lungo.left(63)
+                                                         : d == "mariadb" ? lungo.left(255)
+                                                                          : lungo);
         }
     }
     void nomiColonne() {
@@ -126,7 +162,7 @@ class TestAdoTipi : public QObject {
         QFETCH(QString, nome);
         const auto c = driver_.Per(driver);
         if (!c)
-            QSKIP("Server PostgreSQL non disponibile.");
+            QSKIP("Server del driver non disponibile.");
         ado::Recordset rs;
         rs.ActiveConnection = c;
         rs.Source = "SELECT v AS \"" + alias + "\", i FROM tipi";
@@ -136,7 +172,7 @@ class TestAdoTipi : public QObject {
     }
 
     // The separator follows the recordset's locale, for numeric types only.
-    void separatoreDecimale_data() { zeltest::DueDriver::Righe(); }
+    void separatoreDecimale_data() { zeltest::TreDriver::Righe(); }
     void separatoreDecimale() {
         ZEL_CONNESSIONE_DEL_DRIVER(c, driver_);
         ado::Recordset rs;
@@ -184,13 +220,16 @@ class TestAdoTipi : public QObject {
                                        << "TEXT";
         QTest::newRow("postgres varchar") << "postgres"
                                           << "VARCHAR";
+        // MariaDB's text comes as UTF-8 in pieces that cut its characters.
+        QTest::newRow("mariadb longtext") << "mariadb"
+                                          << "LONGTEXT";
     }
     void valoreGrande() {
         QFETCH(QString, driver);
         QFETCH(QString, tipo);
         const auto c = driver_.Per(driver);
         if (!c)
-            QSKIP("Server PostgreSQL non disponibile.");
+            QSKIP("Server del driver non disponibile.");
         // Letters beyond Latin-1, and for psqlODBC a surrogate pair, so chunk
         // borders fall inside multi-unit characters too. (The SQLite3 driver
         // has no UTF-16 entry points: the driver manager converts through

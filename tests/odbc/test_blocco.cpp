@@ -3,6 +3,8 @@
 #include "odbc/blocco.h"
 
 #include <QTest>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,12 +19,18 @@ struct Prova {
     bool numerico = false;
     std::vector<std::pair<SQLULEN, std::size_t>> completate;
 
-    // "ab" "cd" ..., one per row, each with its terminator.
-    explicit Prova(std::initializer_list<SQLLEN> lunghezze)
+    // "a." "c." ..., one per row, each with its terminator where its length
+    // ends, as drivers write them; `terminati` false leaves it after the
+    // two characters whatever the length, as MariaDB Connector/ODBC may.
+    explicit Prova(std::initializer_list<SQLLEN> lunghezze, bool terminati = true)
         : indicatori(lunghezze), stato(lunghezze.size(), SQL_ROW_SUCCESS),
           ottenute(lunghezze.size()) {
-        for (std::size_t r = 0; r < lunghezze.size(); ++r)
+        for (SQLLEN l : lunghezze) {
+            const std::size_t r = dati.size() / 3;
             dati.insert(dati.end(), {SQLWCHAR(u'a' + 2 * r), SQLWCHAR(u'.'), 0});
+            if (terminati && l >= 0 && l < 4)
+                dati[3 * r + std::size_t(l / 2)] = 0;
+        }
     }
 
     // The cells, "NULL" for a NULL one; throws like Converti.
@@ -83,6 +91,47 @@ class TestBlocco : public QObject {
         // Only the rows the driver says it fetched.
         p.ottenute = 2;
         QCOMPARE(p.Converti(), QStringList({"a,", "NULL"}));
+    }
+
+    // A text stated shorter than it is ends at its terminator; one stated
+    // whole keeps the characters that follow a terminator within it.
+    void lunghezzaCorta() {
+        QCOMPARE(Prova({2, 0, 4}, false).Converti(), QStringList({"a.", "c.", "e."}));
+        Prova zeri({4});
+        zeri.dati = {0, u'x', 0};
+        QCOMPARE(zeri.Converti(), QStringList({QString(QChar(0)) + u'x'}));
+    }
+
+    // Narrow UTF-8 cells: decoded whole, each on its own (a cut character at
+    // the end of one does not reach the next), numbers with the separator.
+    void utf8() {
+        const std::string celle[] = {"ok", "\xc3\xa0\xe2\x82\xac\xf0\x9f\x98\x80", "1.5", "\xc3",
+                                     "x"};
+        constexpr SQLULEN Larghezza = 8; // units: 16 bytes a cell
+        std::vector<SQLWCHAR> dati(Larghezza * std::size(celle));
+        std::vector<SQLLEN> indicatori;
+        for (std::size_t r = 0; r < std::size(celle); ++r) {
+            std::memcpy(reinterpret_cast<char*>(dati.data() + r * Larghezza), celle[r].c_str(),
+                        celle[r].size() + 1);
+            indicatori.push_back(SQLLEN(celle[r].size()));
+        }
+        std::vector<SQLUSMALLINT> stato(std::size(celle), SQL_ROW_SUCCESS);
+        for (const bool numerico : {false, true}) {
+            const ado::ColonnaLegata c{dati.data(), indicatori.data(), Larghezza, numerico,
+                                       ado::Genere::Utf8};
+            struct : ado::Completamento {
+                bool Completa(SQLULEN, std::size_t) override { return true; }
+                QList<ado::Diagnostica> Diagnostiche() override { return {}; }
+            } nessuna;
+            ado::Righe righe;
+            righe.Azzera(1);
+            ado::Converti({{&c, 1}, stato.data(), stato.size(), stato.size(), false}, righe, u",",
+                          nessuna);
+            righe.Compatta();
+            const QString attese[] = {"ok", "à€😀", numerico ? "1,5" : "1.5", "\ufffd", "x"};
+            for (qint64 r = 0; r < righe.Conta(); ++r)
+                QCOMPARE(righe.Cella(r, 0).ToString(), attese[r]);
+        }
     }
 
     // Values longer than their cell, or of unknown length, are read again

@@ -293,7 +293,7 @@ void TestElabora::ibmi_data() {
                        "G ALF 4 ",     "VG ALF 3 ",    "D NUM  6,2", "S NUM  5,0", "I NUM  10,0",
                        "BI NUM  19,0", "DB NUM  15,0", "DF ALF 12 ", "DT ALF 10 ", "TM ALF 8 ",
                        "TS ALF 26 ",   "CL ALF 38 "}
-        << QStringList{"1|àbc     |Perché sì|5CC1C4C44040|D7C7D4F0F1|ｱｲ　　|ｳｴｵ|-12.50|-7|123456|"
+        << QStringList{"1|àbc     |Perché sì|5cc1c4c44040|d7c7d4f0f1|ｱｲ　　|ｳｴｵ|-12.50|-7|123456|"
                        "9007199254740993|0.25|3.1415926535|2024-02-29|23:59:59|"
                        "2024-02-29 23:59:59.123456|" +
                            clob + "|",
@@ -301,8 +301,8 @@ void TestElabora::ibmi_data() {
         << QStringList{"N = 1",
                        "C = àbc     ",
                        "V = Perché sì",
-                       "B = 5CC1C4C44040",
-                       "VB = D7C7D4F0F1",
+                       "B = 5cc1c4c44040",
+                       "VB = d7c7d4f0f1",
                        "G = ｱｲ　　",
                        "VG = ｳｴｵ",
                        "D = -12.50",

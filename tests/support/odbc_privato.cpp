@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace zeltest {
 
@@ -58,11 +59,13 @@ struct Configurazione {
         Scrivi(dir + QStringLiteral("/odbcinst.ini"),
                QStringLiteral("[SQLite3]\nDriver=%1\n\n"
                               "[PostgreSQL Unicode]\nDriver=%2\n\n"
-                              "[Zel Driver Mancante]\nDriver=%3/libzelmancante.so\n\n"
-                              "[IBM i Access ODBC Driver]\nDriver=%4\nThreading=0\n"
-                              "DontDLClose=1\nSistemi=%3/sistemi.ini\n")
+                              "[MariaDB Unicode]\nDriver=%3\n\n"
+                              "[Zel Driver Mancante]\nDriver=%4/libzelmancante.so\n\n"
+                              "[IBM i Access ODBC Driver]\nDriver=%5\nThreading=0\n"
+                              "DontDLClose=1\nSistemi=%4/sistemi.ini\n")
                    .arg(Driver(QStringLiteral("libsqlite3odbc.so")),
-                        Driver(QStringLiteral("psqlodbcw.so")), dir,
+                        Driver(QStringLiteral("psqlodbcw.so")),
+                        Driver(QStringLiteral("libmaodbc.so")), dir,
                         QStringLiteral(ZEL_IBMI_DRIVER)));
         Scrivi(dir + QStringLiteral("/sistemi.ini"), Sistemi(dir));
         QString dsn = QStringLiteral("[ZELTEST_SQLITE]\nDriver=SQLite3\nDatabase=%1\n\n"
@@ -73,6 +76,12 @@ struct Configurazione {
                                   "Port=%2\nDatabase=%3\nSSLMode=disable\n")
                        .arg(Variabile("ZEL_PG_HOST"), Variabile("ZEL_PG_PORT"),
                             Variabile("ZEL_PG_DB"));
+        }
+        if (mariadbDisponibile()) {
+            dsn += QStringLiteral("\n[ZELTEST_MY]\nDriver=MariaDB Unicode\nServer=%1\n"
+                                  "Port=%2\nDatabase=%3\n")
+                       .arg(Variabile("ZEL_MY_HOST"), Variabile("ZEL_MY_PORT"),
+                            Variabile("ZEL_MY_DB"));
         }
         Scrivi(dir + QStringLiteral("/odbc.ini"), dsn);
         Scrivi(dir + QStringLiteral("/utente.ini"), QString());
@@ -97,6 +106,11 @@ QString StringaSqlite() { return QStringLiteral("DSN=ZELTEST_SQLITE"); }
 QString StringaPostgres() {
     return QStringLiteral("DSN=ZELTEST_PG;User ID=%1;Password=%2")
         .arg(Variabile("ZEL_PG_USER"), Variabile("ZEL_PG_PASSWORD"));
+}
+
+QString StringaMariadb() {
+    return QStringLiteral("DSN=ZELTEST_MY;User ID=%1;Password=%2")
+        .arg(Variabile("ZEL_MY_USER"), Variabile("ZEL_MY_PASSWORD"));
 }
 
 QString StringaSenzaDriver() { return QStringLiteral("DSN=ZELTEST_SENZA_DRIVER"); }
@@ -134,12 +148,21 @@ void AggiungiDsn(const QString& nome, const QStringList& righe) {
                          righe.join(u'\n') + u'\n');
 }
 
+namespace {
+
+bool Presenti(std::initializer_list<const char*> nomi) {
+    return std::none_of(nomi.begin(), nomi.end(),
+                        [](const char* nome) { return Variabile(nome).isEmpty(); });
+}
+
+} // namespace
+
 bool postgresDisponibile() {
-    for (const char* nome : {"ZEL_PG_HOST", "ZEL_PG_PORT", "ZEL_PG_DB", "ZEL_PG_USER"}) {
-        if (Variabile(nome).isEmpty())
-            return false;
-    }
-    return true;
+    return Presenti({"ZEL_PG_HOST", "ZEL_PG_PORT", "ZEL_PG_DB", "ZEL_PG_USER"});
+}
+
+bool mariadbDisponibile() {
+    return Presenti({"ZEL_MY_HOST", "ZEL_MY_PORT", "ZEL_MY_DB", "ZEL_MY_USER"});
 }
 
 std::shared_ptr<ado::Connection> Connetti(const QString& stringa) {

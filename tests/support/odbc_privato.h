@@ -7,6 +7,8 @@
 //   ZELTEST_SQLITE        the SQLite3 driver on a fresh database file
 //   ZELTEST_PG            psqlODBC ("PostgreSQL Unicode") on the server that
 //                         scripts/lib/postgres.sh started (ZEL_PG_* variables)
+//   ZELTEST_MY            MariaDB Connector/ODBC ("MariaDB Unicode") on the
+//                         server scripts/lib/mariadb.sh started (ZEL_MY_*)
 //   ZELTEST_SENZA_DRIVER  a driver whose library does not exist
 //
 // The stand-in IBM i Access ODBC driver (tests/ibmi) is installed under its
@@ -35,6 +37,7 @@ QString PreparaOdbc();
 QString FileSqlite();
 QString StringaSqlite(); // ADO connection strings
 QString StringaPostgres();
+QString StringaMariadb();
 QString StringaSenzaDriver();
 // The ADO string of the OLEDB mode for an IBM i system, as ZELTEST.
 QString StringaIbmi(const QString& sistema = QStringLiteral("ZELAS400"));
@@ -50,6 +53,8 @@ void AggiungiDsn(const QString& nome, const QStringList& righe);
 
 // True when the ZEL_PG_* variables name a server (set by scripts/test).
 bool postgresDisponibile();
+// The same for MariaDB (ZEL_MY_* variables).
+bool mariadbDisponibile();
 
 // An open connection; throws ado::Errore.
 std::shared_ptr<ado::Connection> Connetti(const QString& stringa);

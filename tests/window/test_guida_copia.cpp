@@ -1,10 +1,10 @@
 // Copy and save: the lists' context menus, what reaches the clipboard, and
-// the CSV file read back by a second program, on both real drivers.
+// the CSV file read back by a second program, on every real driver.
 #include "support/corsa_prova.h"
-#include "support/due_driver.h"
 #include "support/file_prova.h"
 #include "support/odbc_privato.h"
 #include "support/piccolo_disco.h"
+#include "support/tre_driver.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-zeltest::DueDriver dueDriver;
+zeltest::TreDriver treDriver;
 const QString Lungo = QString(70000, u'x') + u'è';
 const QString Sql = QStringLiteral("SELECT id, testo AS \"testo, lungo\" FROM copia ORDER BY id");
 // The rows of `copia` (NULL first), and what is copied and saved of them.
@@ -41,7 +41,8 @@ const QString Csv = "id,\"testo, lungo\"\r\n1,\r\n2,\"\"\r\n3,\"a,b\"\r\n4,tab\t
                     Lungo + "\r\n9,àèì €\r\n";
 
 void InserisciPer(Guida& g, const QString& drv, const QString& sql) {
-    drv == u"sqlite" ? Inserisci(g, QStringLiteral("ZELTEST_SQLITE"), sql) : InserisciPg(g, sql);
+    const zeltest::Accesso a = zeltest::TreDriver::Di(drv);
+    Inserisci(g, a.dsn, sql, a.utente, a.password);
 }
 
 // The menu of a list, opened as `come` says: "f10", "menu" or "mouse".
@@ -103,7 +104,7 @@ class TestGuidaCopia : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
-    void copiaESalva_data() { zeltest::DueDriver::Righe(); }
+    void copiaESalva_data() { zeltest::TreDriver::Righe(); }
     void copiaESalva();
     void vociAttive_data();
     void vociAttive();
@@ -113,18 +114,23 @@ class TestGuidaCopia : public QObject {
 };
 
 void TestGuidaCopia::initTestCase() {
-    dueDriver.Connetti();
-    for (const auto& c : {dueDriver.sqlite, dueDriver.pg}) {
+    treDriver.Connetti();
+    for (const auto& c : {treDriver.sqlite, treDriver.pg, treDriver.my}) {
         if (!c) {
             continue;
         }
-        const QString car = c == dueDriver.pg ? u"' || chr(%1) || '"_s : u"' || char(%1) || '"_s;
+        // Control characters spelled as each SQL dialect can; MariaDB's TEXT
+        // holds 64 KB.
+        const bool my = c == treDriver.my;
+        const QString car = c == treDriver.pg ? u"' || chr(%1) || '"_s : u"' || char(%1) || '"_s;
         zeltest::Esegui(
-            c, {"DROP TABLE IF EXISTS copia", "CREATE TABLE copia (id INTEGER, testo TEXT)"});
+            c, {"DROP TABLE IF EXISTS copia", my ? "CREATE TABLE copia (id INTEGER, testo LONGTEXT)"
+                                                 : "CREATE TABLE copia (id INTEGER, testo TEXT)"});
         for (int i = 0; i < Testi.size(); ++i) {
             QString v = Testi[i].isNull() ? u"NULL"_s : u'\'' + Testi[i] + u'\'';
-            for (const int k : {9, 10, 13}) {
-                v.replace(QChar(k), car.arg(k));
+            for (const auto& [k, escape] :
+                 {std::pair{9, u"\\t"_s}, {10, u"\\n"_s}, {13, u"\\r"_s}}) {
+                v.replace(QChar(k), my ? escape : car.arg(k));
             }
             zeltest::Esegui(c, {u"INSERT INTO copia VALUES (%1, %2)"_s.arg(i + 1).arg(v)});
         }
@@ -132,7 +138,7 @@ void TestGuidaCopia::initTestCase() {
 }
 
 void TestGuidaCopia::copiaESalva() {
-    ZEL_CONNESSIONE_DEL_DRIVER(c, dueDriver);
+    ZEL_CONNESSIONE_DEL_DRIVER(c, treDriver);
     FinestraProva p;
     Guida& g = p.apri();
     InserisciPer(g, driver, Sql);

@@ -1,7 +1,8 @@
 #pragma once
-// Both real drivers for a data-driven test: the SQLite3 driver and, when
-// scripts/test started a server, psqlODBC. Rows name their driver in a
-// column "driver" ("sqlite" or "postgres").
+// Every real driver for a data-driven test: the SQLite3 driver and, when
+// scripts/test started their servers, psqlODBC and MariaDB Connector/ODBC.
+// Rows name their driver in a column "driver" ("sqlite", "postgres" or
+// "mariadb").
 #include "odbc/ado.h"
 
 #include <QString>
@@ -9,18 +10,26 @@
 
 namespace zeltest {
 
-class DueDriver {
+// What the window or the command is given to reach a driver's data source.
+struct Accesso {
+    QString dsn, utente, password;
+};
+
+class TreDriver {
   public:
-    // Prepares the private configuration and connects both; call it in
-    // initTestCase. Without a server, `pg` stays empty.
+    // Prepares the private configuration and connects every driver; call it
+    // in initTestCase. A driver without its server stays empty.
     void Connetti();
     // The column "driver" and one row for each driver.
     static void Righe();
     // The connection of a driver, or nullptr when it is missing.
     std::shared_ptr<ado::Connection> Per(const QString& driver) const;
+    // The data source, user and password of a driver.
+    static Accesso Di(const QString& driver);
 
     std::shared_ptr<ado::Connection> sqlite;
     std::shared_ptr<ado::Connection> pg;
+    std::shared_ptr<ado::Connection> my;
 };
 
 } // namespace zeltest
@@ -31,4 +40,4 @@ class DueDriver {
     QFETCH(QString, driver);                                                                       \
     const std::shared_ptr<ado::Connection> c = (driver_).Per(driver);                              \
     if (!c)                                                                                        \
-    QSKIP("Server PostgreSQL non disponibile.")
+    QSKIP("Server del driver non disponibile.")
