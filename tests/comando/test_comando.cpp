@@ -23,6 +23,7 @@ QString Lenta(const char* driver) {
         return QStringLiteral("SELECT pg_sleep(30)");
     if (QLatin1String(driver) == "mariadb")
         return QStringLiteral("SELECT SLEEP(30)");
+    // IBM i: 10 s on QIWS.LENTA, ended by SQLCancel.
     if (QLatin1String(driver).startsWith(u"ibmi"))
         return QStringLiteral("SELECT N FROM QIWS.LENTA");
     return QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE "

@@ -670,7 +670,10 @@ void TestGuasti::chiusura_data() {
     // IBM i: SQLCancel from the window's thread ends a statement that runs
     // for 10 s on QIWS.LENTA.
     const QString sistema = QStringLiteral("ZELAS400");
-    const QString grande = QStringLiteral("SELECT N, T FROM QIWS.GRANDE");
+    // A million rows: the stand-in reads fast, and fewer can end a phase
+    // before a loaded machine's window sees it.
+    const QString grande = QStringLiteral("SELECT A.N, A.T FROM QIWS.GRANDE A, QIWS.GRANDE B "
+                                          "WHERE B.N <= 5");
     QTest::newRow("ibmi esecuzione")
         << sistema << QString() << QStringLiteral("SELECT N FROM QIWS.LENTA")
         << QStringLiteral("Apertura File") << 500 << 2000;

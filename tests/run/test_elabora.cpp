@@ -278,9 +278,11 @@ void TestElabora::arresto() {
     QCOMPARE(g.lblDATI.Caption(), QStringLiteral("Dati")); // unchanged
     QVERIFY(!g.cnAS400 && !g.rsAS400);
     ControllaRiposo(g);
-    // Every row in the list has its values already.
+    // Every row in the list has its values already (the IBM i rows repeat
+    // their numbers, so the last row's own line says which it is).
     g.lstDATI.setListIndex(caricate - 1);
-    QCOMPARE(Righe(g.lstCAMPI).value(0).toLower(), QStringLiteral("n = %1").arg(caricate));
+    QCOMPARE(Righe(g.lstCAMPI).value(0).toLower(),
+             QStringLiteral("n = ") + g.lstDATI.List(caricate - 1).section(u'|', 0, 0).trimmed());
 }
 
 void TestElabora::ibmi_data() {
