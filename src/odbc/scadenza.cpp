@@ -17,6 +17,10 @@ constexpr qint64 kMai = std::numeric_limits<qint64>::max();
 // How long a cancelled call may take to return before the driver is taken
 // not to honour the cancel.
 constexpr qint64 kTolleranza = 1000000000;
+// The watcher strikes this long after the time-out, so that a driver that
+// holds the statement attribute itself ends the call first, with its own
+// diagnostics, and the cancel is left to the drivers that ignore it.
+constexpr qint64 kPrecedenzaAlDriver = 500000000;
 
 qint64 Ora() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Orologio::now().time_since_epoch())
@@ -128,7 +132,7 @@ InTempo::InTempo(Connection::Handles& c, qint32 secondi) : c_(c) {
     if (secondi <= 0)
         return;
     c.attesa = secondi;
-    Sorvegliante::Unico().Arma(c, Ora() + qint64(secondi) * 1000000000);
+    Sorvegliante::Unico().Arma(c, Ora() + qint64(secondi) * 1000000000 + kPrecedenzaAlDriver);
     armato_ = true;
 }
 
