@@ -17,7 +17,7 @@ Stmt& S(SQLHSTMT h) {
 SQLRETURN Indice(Stmt& s, SQLUSMALLINT colonna) {
     if (s.colonne.empty())
         return Errore(s.diag, "07005",
-                      s.dbc->testi.Driver() + "Prepared statement not a cursor-specification.");
+                      s.dbc->testi.Driver() + "Prepared statement does not return a result set.");
     if (colonna == 0 || colonna > s.colonne.size())
         return Errore(s.diag, "07009", s.dbc->testi.Driver() + "Invalid descriptor index.");
     return SQL_SUCCESS;
